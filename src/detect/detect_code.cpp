@@ -1,0 +1,69 @@
+// Encoding detector: one left-to-right scan that stops at the first deciding item.
+#include "detect/detect_code.h"
+
+#include <cstdint>
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+
+// The escapes that make a line JIS; every other escape makes it not text.
+text_code classify_escape(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
+{
+    if (b1 == '$') {
+        if (b2 == '@' || b2 == 'B')  // ESC $ @, ESC $ B
+            return code_jis;
+        if (b2 == '(' && (b3 == 'B' || b3 == 'D' || b3 == 'J'))  // ESC $ ( B/D/J
+            return code_jis;
+    } else if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {  // ESC ( B, ESC ( J
+        return code_jis;
+    }
+    return code_not_text;
+}
+
+// A pair of 8-bit bytes that only one of Shift JIS and EUC-JP allows decides the line.
+text_code classify_pair(std::uint8_t lead, std::uint8_t trail)
+{
+    if (in_range(lead, 0x81, 0x9F) && in_range(trail, 0x40, 0xFC) && trail != 0x7F)
+        return code_sjis;
+    if (in_range(lead, 0xE0, 0xFC) && in_range(trail, 0x40, 0x7E))
+        return code_sjis;
+    if ((in_range(lead, 0xA1, 0xDF) || in_range(lead, 0xFD, 0xFE)) && in_range(trail, 0xA1, 0xFE))
+        return code_euc;
+    return code_undecided;
+}
+
+}  // namespace
+
+text_code detect_code(std::string_view line)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    const std::size_t length = line.size();
+    const auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? bytes[i] : 0; };
+
+    bool undecided_seen = false;
+    std::size_t position = 0;
+    while (position < length) {
+        const std::uint8_t b = bytes[position];
+        if (b >= 0x20 && b <= 0x7F) {
+            ++position;
+        } else if (b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F) {
+            ++position;  // TAB, LF, CR, SO, SI are still text
+        } else if (b == esc) {
+            return classify_escape(at(position + 1), at(position + 2), at(position + 3));
+        } else if (b < 0x20) {
+            return code_not_text;
+        } else {
+            const text_code pair = classify_pair(b, at(position + 1));
+            if (pair != code_undecided)
+                return pair;
+            undecided_seen = true;
+            position += 2;  // the trail is stepped over unclassified, even an ESC
+        }
+    }
+    return undecided_seen ? code_undecided : code_ascii;
+}
+
+}  // namespace tavrik

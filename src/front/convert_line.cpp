@@ -1,0 +1,47 @@
+// The one place that knows which reader and writer belong to which encoding.
+#include "front/convert_line.h"
+
+#include "detect/detect_code.h"
+#include "read/readers.h"
+#include "write/writers.h"
+
+namespace tavrik {
+
+namespace {
+
+reader_fn reader_for(text_code code)
+{
+    switch (code) {
+    case code_jis: return read_jis;
+    case code_euc: return read_euc;
+    default: return read_sjis;
+    }
+}
+
+writer_fn writer_for(text_code code)
+{
+    switch (code) {
+    case code_jis: return write_jis;
+    case code_euc: return write_euc;
+    default: return write_sjis;
+    }
+}
+
+bool is_copied(text_code code)
+{
+    return code == code_ascii || code == code_not_text;
+}
+
+}  // namespace
+
+std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+{
+    text_code line_code = detect_code(line);
+    if (line_code == code_undecided)
+        line_code = input_assumption;
+    if (is_copied(output_code) || is_copied(line_code))
+        return std::string(line);
+    return writer_for(output_code)(line, reader_for(line_code));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,43 @@
+// tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
+#include <string>
+
+#include "front/convert_line.h"
+#include "front/line_io.h"
+#include "front/options.h"
+#include "front/platform_io.h"
+
+namespace {
+
+// Writes one message to a stream and reports nothing more: both messages end with status 0.
+int show(int stream, const std::string& message)
+{
+    tavrik::output_writer(stream).write(message);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using tavrik::options;
+    const options opt = tavrik::parse_options(argc, argv);
+    if (opt.what == options::action::usage)
+        return show(tavrik::platform::standard_output, tavrik::usage_text(argc > 0 ? argv[0] : ""));
+    if (opt.what == options::action::unknown_option)
+        return show(tavrik::platform::standard_error, tavrik::unknown_option_message(opt.unknown_letter));
+
+    const int input = tavrik::platform::open_input(opt.file_name);
+    if (input == tavrik::platform::no_file)
+        return 1;  // not reported: the status tells a script
+
+    tavrik::output_writer out(tavrik::platform::standard_output);
+    tavrik::line_reader lines(input, out);
+    std::string line;
+    while (!out.failed() && lines.read_line(line)) {
+        out.write(tavrik::convert_line(line, opt.output_code, opt.input_assumption));
+        out.write(tavrik::line_end);
+    }
+    out.flush();
+    tavrik::platform::close_input(input);
+    return lines.failed() || out.failed() ? 1 : 0;
+}

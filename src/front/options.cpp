@@ -1,0 +1,64 @@
+// Option parsing and the program's only two messages.
+#include "front/options.h"
+
+#include "front/line_io.h"
+
+namespace tavrik {
+
+options parse_options(int argc, const char* const* argv)
+{
+    options opt;
+    if (argc < 2) {
+        opt.what = options::action::usage;
+        return opt;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.empty() || arg[0] != '-') {
+            opt.file_name = arg;  // the last file name wins
+            continue;
+        }
+        for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
+            switch (letter) {
+            case 'j': opt.output_code = code_jis; break;
+            case 's': opt.output_code = code_sjis; break;
+            case 'e': opt.output_code = code_euc; break;
+            case 'J': opt.input_assumption = code_jis; break;
+            case 'S': opt.input_assumption = code_sjis; break;
+            case 'E': opt.input_assumption = code_euc; break;
+            case 'v':  // usage; nothing after it is looked at
+                opt.what = options::action::usage;
+                return opt;
+            default:
+                opt.what = options::action::unknown_option;
+                opt.unknown_letter = letter;
+                return opt;
+            }
+        }
+    }
+    return opt;
+}
+
+std::string usage_text(std::string_view program)
+{
+    std::string text;
+    const auto line = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+        text.append(a).append(b).append(c).append(line_end);
+    };
+    line("USAGE:  ", program, " -[flags] filename");
+    line("Flags:");
+    line("  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)");
+    line("  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)");
+    line("  v       Show this usage");
+    return text;
+}
+
+std::string unknown_option_message(char letter)
+{
+    std::string text = "Unknown option: ";
+    text += letter;
+    text.append(line_end);
+    return text;
+}
+
+}  // namespace tavrik

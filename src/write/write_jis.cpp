@@ -1,0 +1,50 @@
+// JIS 7-bit writer: an escape sequence on every switch of set, back to ASCII at line end.
+#include "write/reencode.h"
+#include "write/writers.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr const char* kanji_in = "\x1B$B";        // ESC $ B
+constexpr const char* supplement_in = "\x1B$(D";  // ESC $ ( D
+constexpr const char* ascii_in = "\x1B(B";        // ESC ( B
+
+constexpr bool is_double_byte(std::uint32_t set)
+{
+    return set == set_kanji || set == set_supplement;
+}
+
+struct jis_steps {
+    std::uint32_t last_set = set_ascii;
+
+    void emit(const code_char& c, kanji_buffer& out)
+    {
+        if (c.set != last_set) {
+            if (c.set == set_kanji)
+                out.put_string(kanji_in);
+            else if (c.set == set_supplement)
+                out.put_string(supplement_in);
+            else if (is_double_byte(last_set))
+                out.put_string(ascii_in);  // single bytes share the ASCII designation
+            last_set = c.set;
+        }
+        out.put_code(c.code);
+    }
+
+    // A line closed in set_byte also gets ESC ( B, though no switch to it wrote one.
+    void end_line(kanji_buffer& out)
+    {
+        if (last_set != set_ascii)
+            out.put_string(ascii_in);
+    }
+};
+
+}  // namespace
+
+std::string write_jis(std::string_view line, reader_fn reader)
+{
+    return reencode_line(line, reader, jis_steps{});
+}
+
+}  // namespace tavrik

@@ -1,0 +1,50 @@
+// Shift JIS writer: no shift state; JIS X 0212 has no room here and becomes '?'.
+#include "write/reencode.h"
+#include "write/writers.h"
+
+namespace tavrik {
+
+namespace {
+
+struct sjis_steps {
+    void emit(const code_char& c, kanji_buffer& out)
+    {
+        if (c.set == set_kanji)
+            put_kanji(c.code, out);
+        else if (c.set == set_supplement)
+            out.put_byte('?');
+        else
+            out.put_code(c.code);
+    }
+
+    void end_line(kanji_buffer&) {}
+
+    // Inverse of sjis_pair_to_jis for rows 0x21..0x98 and cells 0x21..0x7E. Other codes
+    // come only from broken JIS input and go out as they stand, as the JIS writer does.
+    static void put_kanji(std::uint32_t code, kanji_buffer& out)
+    {
+        const std::uint32_t row = code >> 8;
+        const std::uint32_t cell = code & 0xFF;
+        if (row < 0x21 || row > 0x98 || cell < 0x21 || cell > 0x7E) {
+            out.put_code(code);
+            return;
+        }
+        const std::uint32_t lead = ((row - 1) >> 1) + (row < 0x5F ? 0x71 : 0xB1);
+        std::uint32_t trail;
+        if (row & 1)
+            trail = cell + (cell < 0x60 ? 0x1F : 0x20);  // 0x7F is no trail byte
+        else
+            trail = cell + 0x7E;
+        out.put_code(lead);
+        out.put_code(trail);
+    }
+};
+
+}  // namespace
+
+std::string write_sjis(std::string_view line, reader_fn reader)
+{
+    return reencode_line(line, reader, sjis_steps{});
+}
+
+}  // namespace tavrik
