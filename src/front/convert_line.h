@@ -5,10 +5,4 @@
 #include <string_view>
 
 #include "read/code_char.h"
-
-namespace tavrik {
-
-// The converted line, without a line end. input_assumption replaces an undecided answer.
-std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption);
-
-}  // namespace tavrik
+#include "tavrik/tavrik.h"  // declares convert_line

@@ -4,17 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tavrik {
+#include "tavrik/tavrik.h"  // text_code
 
-// Names an encoding: the detector's answer, the output code and the input assumption.
-enum text_code : int {
-    code_undecided = -1,  // 8-bit bytes seen, encoding not decided
-    code_ascii = 0,       // nothing to convert
-    code_not_text = 1,    // not convertible text
-    code_jis = 2,
-    code_sjis = 3,
-    code_euc = 4,
-};
+namespace tavrik {
 
 // Character sets of a decoded character; for the JIS reader also its shift state.
 inline constexpr std::uint32_t set_ascii = 0;       // printable ASCII 0x20..0x7E
