@@ -3,28 +3,14 @@
 
 #include <string>
 
+#include "jis_fragments.h"
 #include "read/readers.h"
 #include "reader_steps.h"
 
 namespace tavrik {
 namespace {
 
-using test::describe;
-using test::read_steps;
-using test::reader_case;
-
-const std::string kanji_in = "1B 24 42 ";              // ESC $ B
-const std::string kanji_in_1978 = "1B 24 40 ";         // ESC $ @
-const std::string kanji_in_long = "1B 24 28 42 ";      // ESC $ ( B
-const std::string kanji_in_long_1978 = "1B 24 28 40 ";  // ESC $ ( @
-const std::string supplement_in = "1B 24 28 44 ";      // ESC $ ( D
-const std::string ascii_in = "1B 28 42 ";              // ESC ( B
-const std::string roman_in = "1B 28 4A ";              // ESC ( J
-const std::string kana_in = "1B 28 49 ";               // ESC ( I
-const std::string kanji_in_short = "1B 4B ";           // ESC K
-const std::string ascii_in_short = "1B 48 ";           // ESC H
-const std::string shift_out = "0E ";                   // SO
-const std::string shift_in = "0F ";                    // SI
+using namespace test;  // hex helpers, escape fragments, row types
 
 const reader_case jis_cases[] = {
     // kanji designations, then back to ASCII

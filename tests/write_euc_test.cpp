@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "jis_fragments.h"
 #include "read/readers.h"
 #include "write/writers.h"
 #include "writer_rows.h"
@@ -10,11 +11,7 @@
 namespace tavrik {
 namespace {
 
-using test::writer_case;
-
-const std::string kanji_in = "1B 24 42 ";          // ESC $ B
-const std::string supplement_in = "1B 24 28 44 ";  // ESC $ ( D
-const std::string kana_in = "1B 28 49 ";           // ESC ( I
+using namespace test;  // hex helpers, escape fragments, row types
 
 const writer_case euc_cases[] = {
     // kanji codes get both high bits

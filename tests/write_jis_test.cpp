@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "jis_fragments.h"
 #include "read/readers.h"
 #include "test_support.h"
 #include "write/writers.h"
@@ -11,17 +12,7 @@
 namespace tavrik {
 namespace {
 
-using test::from_hex;
-using test::to_hex;
-using test::writer_case;
-
-const std::string kanji_in = "1B 24 42 ";          // ESC $ B
-const std::string kanji_in_1978 = "1B 24 40 ";     // ESC $ @
-const std::string kanji_in_long = "1B 24 28 42 ";  // ESC $ ( B
-const std::string supplement_in = "1B 24 28 44 ";  // ESC $ ( D
-const std::string ascii_in = "1B 28 42 ";          // ESC ( B
-const std::string roman_in = "1B 28 4A ";          // ESC ( J
-const std::string kana_in = "1B 28 49 ";           // ESC ( I
+using namespace test;  // hex helpers, escape fragments, row types
 
 // One character of each set as the EUC reader reads it, and its bytes in JIS.
 struct set_sample {

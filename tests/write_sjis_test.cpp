@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "jis_fragments.h"
 #include "read/readers.h"
 #include "write/writers.h"
 #include "writer_rows.h"
@@ -10,11 +11,7 @@
 namespace tavrik {
 namespace {
 
-using test::writer_case;
-
-const std::string kanji_in = "1B 24 42 ";          // ESC $ B
-const std::string supplement_in = "1B 24 28 44 ";  // ESC $ ( D
-const std::string ascii_in = "1B 28 42 ";          // ESC ( B
+using namespace test;  // hex helpers, escape fragments, row types
 
 const writer_case sjis_cases[] = {
     {"odd byte at the end: cell 00", read_jis, kanji_in + "30", "30 00"},
