@@ -89,6 +89,8 @@ const reader_case jis_cases[] = {
      {{set_byte, 0x1B, 1}, {set_byte, 0x24, 1}, {set_byte, 0x28, 1}, {set_byte, 0x45, 1}}},
     {"ESC $ A", "1B 24 41", {{set_byte, 0x1B, 1}, {set_byte, 0x24, 1}, {set_byte, 0x41, 1}}},
     {"ESC ( C", "1B 28 43", {{set_byte, 0x1B, 1}, {set_byte, 0x28, 1}, {set_byte, 0x43, 1}}},
+    {"ESC $ ( J", "1B 24 28 4A",
+     {{set_byte, 0x1B, 1}, {set_byte, 0x24, 1}, {set_byte, 0x28, 1}, {set_byte, 0x4A, 1}}},
     {"ESC $ Z", "1B 24 5A", {{set_byte, 0x1B, 1}, {set_byte, 0x24, 1}, {set_byte, 0x5A, 1}}},
     {"unknown escape in the kanji state", kanji_in + "1B 24 41",
      {{set_kanji, 0, 3}, {set_byte, 0x1B, 1}, {set_byte, 0x24, 1}, {set_byte, 0x41, 1}}},

@@ -59,6 +59,8 @@ const writer_case jis_cases[] = {
      kanji_in + "30 21 " + supplement_in + "21 21 " + kanji_in + "30 22 " + ascii_in},
     {"Shift JIS A 亜 A", read_sjis, "41 88 9F 41", "41 " + kanji_in + "30 21 " + ascii_in + "41"},
     {"empty line", read_sjis, "", ""},
+    {"Shift JIS user-defined row 7F as it stands", read_sjis, "F0 40", kanji_in + "7F 21 " + ascii_in},
+    {"Shift JIS IBM ⅰ moved to NEC-selected", read_sjis, "FA 40", kanji_in + "7C 71 " + ascii_in},
     // half-width katakana come out as kanji-set characters
     {"Shift JIS ｶﾞ", read_sjis, "B6 DE", kanji_in + "25 2C " + ascii_in},
     {"EUC-JP ｶﾞ", read_euc, "8E B6 8E DE", kanji_in + "25 2C " + ascii_in},
