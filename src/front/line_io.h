@@ -8,8 +8,13 @@
 
 namespace tavrik {
 
-// The line end of standard output.
+// The line end of standard output. Streams are binary on Windows, so the 0x0D 0x0A that a
+// Windows text stream writes for 0x0A is written here as it is.
+#ifdef _WIN32
+inline constexpr std::string_view line_end = "\r\n";
+#else
 inline constexpr std::string_view line_end = "\n";
+#endif
 
 // Gathers output and writes it in large blocks; after a failed write it writes nothing more.
 class output_writer {

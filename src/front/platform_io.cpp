@@ -11,6 +11,14 @@
 #include <unistd.h>
 #endif
 
+#ifdef _WIN32
+// The MinGW runtime can be built to expand wildcards in the arguments; a file name must
+// reach the system as it was typed.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 namespace tavrik::platform {
 
 #ifdef _WIN32
