@@ -1,0 +1,252 @@
+// The command line and the line loop, through the real executable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace tavrik {
+namespace {
+
+using test::from_hex;
+using test::run_tool;
+using test::to_hex;
+using test::tool_run;
+
+namespace fs = std::filesystem;
+
+// The lines, each followed by the line end the tool writes on this platform.
+std::string lines(std::initializer_list<std::string> each)
+{
+    std::string bytes;
+    for (const std::string& line : each)
+        bytes += line + test::tool_line_end();
+    return bytes;
+}
+
+std::string usage_text()
+{
+    return lines({"USAGE:  " + test::tool_argv0() + " -[flags] filename",
+                  "Flags:",
+                  "  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)",
+                  "  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)",
+                  "  v       Show this usage"});
+}
+
+// Each test gets its own directory for input files; the tool runs inside it, so file
+// names on its command line are plain relative names.
+class cli : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavrik_cli_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write_file(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+
+    tool_run run(const std::vector<std::string>& args) { return run_tool(args, dir_.string()); }
+
+    // Runs the tool and expects exactly this on standard output, nothing on standard
+    // error, and the status.
+    void expect_run(const std::vector<std::string>& args, const std::string& out, int status)
+    {
+        std::string joined;
+        for (const std::string& arg : args)
+            joined += "[" + arg + "] ";
+        SCOPED_TRACE("arguments " + joined);
+        const tool_run result = run(args);
+        EXPECT_EQ(to_hex(result.out), to_hex(out));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, status);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(cli, usage_text)
+{
+    write_file("file", "\xB1\n");  // would convert, if it were read
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"-v"}, {"file", "-v"}, {"-ev", "file"}, {"-v", "file"}, {"-vx"}, {"-e", "-v", "-x"}}) {
+        expect_run(args, usage_text(), 0);
+    }
+}
+
+TEST_F(cli, unknown_option)
+{
+    write_file("file", "\xB1\n");
+    struct option_case {
+        std::vector<std::string> args;
+        std::string letter;
+    };
+    const option_case cases[] = {
+        {{"-x", "file"}, "x"},
+        {{"--"}, "-"},
+        {{"file", "-eQ"}, "Q"},
+        {{"-xv", "file"}, "x"},  // the unknown letter comes first and stops the reading
+        {{"-V"}, "V"},           // letters are case-sensitive
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("letter " + row.letter);
+        const tool_run result = run(row.args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: " + row.letter})));
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(cli, options_and_file_names)
+{
+    write_file("kana", "\xB1\n");            // ｱ, undecided: Shift JIS by default
+    write_file("a", from_hex("82 A0 0A"));   // Shift JIS あ
+    write_file("b", from_hex("88 9F 0A"));   // Shift JIS 亜
+    expect_run({"-", "kana"}, lines({from_hex("83 41")}), 0);   // a hyphen alone changes nothing
+    expect_run({"kana", "-"}, lines({from_hex("83 41")}), 0);
+    expect_run({"-e", "kana"}, lines({from_hex("A5 A2")}), 0);
+    expect_run({"-ejs", "kana"}, lines({from_hex("83 41")}), 0);  // the last letter wins
+    // the last file name wins
+    expect_run({"-e", "a", "b"}, lines({from_hex("B0 A1")}), 0);
+    expect_run({"a", "-e", "b"}, lines({from_hex("B0 A1")}), 0);
+    expect_run({"b", "-e"}, lines({from_hex("B0 A1")}), 0);
+    expect_run({"b", "-e", "a"}, lines({from_hex("A4 A2")}), 0);
+    expect_run({"-e", "a", "-s"}, lines({from_hex("82 A0")}), 0);
+}
+
+TEST_F(cli, input_assumption)
+{
+    // Both lines are undecided. E0 A1 reads as a Shift JIS or EUC-JP kanji or as two JIS
+    // bytes; B1 41 as ｱA in Shift JIS and as two single bytes otherwise.
+    write_file("undecided", from_hex("E0 A1 0A B1 41 0A"));
+    const std::string as_sjis = lines({from_hex("E0 A1"), from_hex("83 41 41")});
+    const std::string as_euc = lines({from_hex("E0 9F"), from_hex("B1 41")});
+    const std::string as_jis = lines({from_hex("E0 A1"), from_hex("B1 41")});
+    expect_run({"undecided"}, as_sjis, 0);
+    expect_run({"-S", "undecided"}, as_sjis, 0);
+    expect_run({"-E", "undecided"}, as_euc, 0);
+    expect_run({"-J", "undecided"}, as_jis, 0);
+    expect_run({"-SJ", "undecided"}, as_jis, 0);
+    expect_run({"-J", "-S", "undecided"}, as_sjis, 0);
+    expect_run({"-JE", "undecided"}, as_euc, 0);
+}
+
+TEST_F(cli, no_file_no_output)
+{
+    write_file("a", "abc\n");
+    fs::create_directory(dir_ / "folder");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"-e"}, {"-j", "-E"}, {"-"}, {"missing"}, {"-e", "missing"}, {"a", ""}, {"folder"}}) {
+        expect_run(args, "", 1);
+    }
+}
+
+TEST_F(cli, ascii_unchanged_whatever_the_options)
+{
+    write_file("ascii", "plain text, 100% ASCII\n");
+    for (const char* option : {"-s", "-e", "-j", "-S", "-E", "-J", "-jE", "-eJ"})
+        expect_run({option, "ascii"}, lines({"plain text, 100% ASCII"}), 0);
+}
+
+TEST_F(cli, line_reading)
+{
+    struct read_case {
+        const char* name;
+        const char* input;
+        std::vector<std::string> expected;
+    };
+    const read_case cases[] = {
+        {"one line", "61 62 63 0A", {"abc"}},
+        {"no LF at the end", "61 62 63", {"abc"}},
+        {"empty file", "", {}},
+        {"empty line between", "61 0A 0A 62 0A", {"a", "", "b"}},
+        {"CR LF", "61 0D 0A 62 0D 0A", {"a", "b"}},
+        {"lone CR dropped", "61 0D 62", {"ab"}},
+        {"0x1A ends the input", "61 1A 62 0A", {"a"}},
+        {"NUL kept in a copied line", "61 00 62 0A", {from_hex("61 00 62")}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        write_file("input", from_hex(row.input));
+        std::string expected;
+        for (const std::string& line : row.expected)
+            expected += lines({line});
+        expect_run({"input"}, expected, 0);
+    }
+}
+
+// Lines of arbitrary bytes (0x1A aside): one output line for every input line.
+TEST_F(cli, one_output_line_per_input_line)
+{
+    std::uint32_t state = 2024;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(state >> 16);
+    };
+    const int line_count = 2000;
+    std::string input;
+    for (int n = 0; n < line_count; ++n) {
+        for (std::size_t i = next() % 80; i > 0; --i) {
+            const std::uint8_t b = next();
+            if (b != 0x0A && b != 0x1A)
+                input += static_cast<char>(b);
+        }
+        input += '\n';
+    }
+    ASSERT_NE(input.find('\0'), std::string::npos);
+    ASSERT_NE(input.find('\x1B'), std::string::npos);
+    ASSERT_NE(input.find('\r'), std::string::npos);
+    write_file("random", input);
+
+    const tool_run result = run({"random"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // Converted lines never hold 0x0A or 0x0D, so every line end is one line.
+    const std::string line_end = test::tool_line_end();
+    int ends = 0;
+    for (std::size_t at = result.out.find(line_end); at != std::string::npos; at = result.out.find(line_end, at + 1))
+        ++ends;
+    EXPECT_EQ(ends, line_count);
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.substr(result.out.size() - line_end.size()), line_end);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), line_count);
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A Shift JIS text with half-width katakana and IBM extension characters, made by
+// tests/data/make_sjis_sample.py.
+TEST_F(cli, shift_jis_sample)
+{
+    const fs::path data = TAVRIK_TEST_DATA_DIR;
+    fs::copy_file(data / "sjis_sample.txt", dir_ / "sample.txt");
+    const std::string expected_lf = read_file(data / "sjis_sample.expected");
+    std::string expected;
+    for (std::size_t start = 0, end; (end = expected_lf.find('\n', start)) != std::string::npos; start = end + 1)
+        expected += lines({expected_lf.substr(start, end - start)});
+    ASSERT_FALSE(expected.empty());
+    expect_run({"sample.txt"}, expected, 0);
+    expect_run({"-s", "-S", "sample.txt"}, expected, 0);
+}
+
+}  // namespace
+}  // namespace tavrik
