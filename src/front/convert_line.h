@@ -11,4 +11,8 @@ namespace tavrik {
 // The converted line, without a line end. input_assumption replaces an undecided answer.
 std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption);
 
+// The same, appended to result: the line loop reuses one string and allocates nothing.
+void convert_line_into(std::string& result, std::string_view line, text_code output_code,
+                       text_code input_assumption);
+
 }  // namespace tavrik
