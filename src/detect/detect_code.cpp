@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "read/ascii_run.h"
+
 namespace tavrik {
 
 namespace {
@@ -48,7 +50,7 @@ text_code detect_code(std::string_view line)
     while (position < length) {
         const std::uint8_t b = bytes[position];
         if (b >= 0x20 && b <= 0x7F) {
-            ++position;
+            position += ascii_run<true>(bytes + position, length - position);  // most of a line
         } else if (b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F) {
             ++position;  // TAB, LF, CR, SO, SI are still text
         } else if (b == esc) {

@@ -18,12 +18,14 @@ reader_fn reader_for(text_code code)
     }
 }
 
-writer_fn writer_for(text_code code)
+using append_fn = void (*)(std::string& result, std::string_view line, reader_fn reader);
+
+append_fn writer_for(text_code code)
 {
     switch (code) {
-    case code_jis: return write_jis;
-    case code_euc: return write_euc;
-    default: return write_sjis;
+    case code_jis: return append_jis;
+    case code_euc: return append_euc;
+    default: return append_sjis;
     }
 }
 
@@ -34,14 +36,23 @@ bool is_copied(text_code code)
 
 }  // namespace
 
-std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+void convert_line_into(std::string& result, std::string_view line, text_code output_code,
+                       text_code input_assumption)
 {
     text_code line_code = detect_code(line);
     if (line_code == code_undecided)
         line_code = input_assumption;
     if (is_copied(output_code) || is_copied(line_code))
-        return std::string(line);
-    return writer_for(output_code)(line, reader_for(line_code));
+        result.append(line);
+    else
+        writer_for(output_code)(result, line, reader_for(line_code));
+}
+
+std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+{
+    std::string result;
+    convert_line_into(result, line, output_code, input_assumption);
+    return result;
 }
 
 }  // namespace tavrik

@@ -25,6 +25,13 @@ void append_without_cr(std::string& line, const char* bytes, std::size_t size)
     }
 }
 
+// The offset of the first byte c in block[from, end), or end.
+std::size_t find(const char* block, std::size_t from, std::size_t end, char c)
+{
+    const void* at = std::memchr(block + from, c, end - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - block) : end;
+}
+
 }  // namespace
 
 output_writer::output_writer(int file, std::size_t capacity) : file_(file), capacity_(capacity)
@@ -77,6 +84,9 @@ bool line_reader::refill()
     }
     position_ = 0;
     end_ = static_cast<std::size_t>(got);
+    // One scan of the block for each rare byte, instead of one per line.
+    next_cr_ = find(block_.get(), 0, end_, '\r');
+    next_mark_ = find(block_.get(), 0, end_, end_of_file_mark);
     return true;
 }
 
@@ -91,14 +101,19 @@ bool line_reader::read_line(std::string& line)
         const void* lf = std::memchr(start, '\n', available);
         std::size_t run = lf ? static_cast<const char*>(lf) - start : available;
 
-        const void* mark = std::memchr(start, end_of_file_mark, run);
-        if (mark) {  // nothing from the first 0x1A onward belongs to the input
-            append_without_cr(line, start, static_cast<const char*>(mark) - start);
+        // Nothing from the first 0x1A onward belongs to the input.
+        if (next_mark_ < position_ + run) {
+            append_without_cr(line, start, next_mark_ - position_);
             ended_ = true;
             position_ = end_ = 0;
             return !line.empty();
         }
-        append_without_cr(line, start, run);
+        if (next_cr_ < position_ + run) {
+            append_without_cr(line, start, run);
+            next_cr_ = find(block_.get(), position_ + run, end_, '\r');
+        } else {
+            line.append(start, run);
+        }
         if (lf) {
             position_ += run + 1;
             return true;

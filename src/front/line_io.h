@@ -55,6 +55,8 @@ private:
     std::unique_ptr<char[]> block_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;
+    std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
+    std::size_t next_mark_ = 0;  // the first 0x1A in the block, or end_
     bool ended_ = false;
     bool failed_ = false;
 };

@@ -33,9 +33,12 @@ int main(int argc, char** argv)
     tavrik::output_writer out(tavrik::platform::standard_output);
     tavrik::line_reader lines(input, out);
     std::string line;
+    std::string converted;
     while (!out.failed() && lines.read_line(line)) {
-        out.write(tavrik::convert_line(line, opt.output_code, opt.input_assumption));
-        out.write(tavrik::line_end);
+        converted.clear();
+        tavrik::convert_line_into(converted, line, opt.output_code, opt.input_assumption);
+        converted += tavrik::line_end;
+        out.write(converted);
     }
     out.flush();
     tavrik::platform::close_input(input);

@@ -5,7 +5,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::uint32_t ibm_first = 0x9321;  // Shift JIS FA 40
+constexpr std::uint32_t ibm_first = ibm_extension_first;
 constexpr std::uint32_t ibm_last = 0x972C;   // Shift JIS FC 4B
 constexpr std::uint32_t ibm_kanji_first = 0x933D;  // FA 5C, first of the 360 extension kanji
 constexpr std::uint32_t nec_selected_first = 0x7921;  // Shift JIS ED 40

@@ -15,6 +15,9 @@ inline constexpr std::uint32_t set_kanji = 2;       // JIS X 0208 row/cell code
 inline constexpr std::uint32_t set_kana = 3;        // JIS X 0201 half-width katakana
 inline constexpr std::uint32_t set_supplement = 4;  // JIS X 0212 row/cell code
 
+// No set: a reader state in which printable ASCII does not read as itself.
+inline constexpr std::uint32_t no_plain_set = 0xFFFFFFFF;
+
 // Sound marks folded into a set_kana code by the readers.
 inline constexpr std::uint32_t voiced_mark = 0x4000;
 inline constexpr std::uint32_t semi_voiced_mark = 0x8000;

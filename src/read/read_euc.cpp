@@ -1,58 +1,11 @@
 // EUC-JP reader: one character per call; malformed bytes go on one at a time.
-#include "normalize/kana_tables.h"
-#include "read/readers.h"
+#include "read/decode_euc.h"
 
 namespace tavrik {
 
-namespace {
-
-constexpr std::uint8_t single_shift_2 = 0x8E;  // half-width katakana follows
-constexpr std::uint8_t single_shift_3 = 0x8F;  // JIS X 0212 pair follows
-
-constexpr bool is_euc_byte(std::uint8_t b)
-{
-    return in_range(b, 0xA1, 0xFE);
-}
-
-// Folds an EUC-JP sound mark (8E DE or 8E DF) that follows a kana, as Shift JIS does.
-std::size_t read_euc_kana(const std::uint8_t* p, code_char& c)
-{
-    const std::uint32_t kana = p[1] - 0x80u;
-    const std::uint8_t flags = kana_flags(kana);
-    if (p[2] == single_shift_2 && p[3] == 0xDE && (flags & can_voice)) {
-        c = {set_kana, kana | voiced_mark};
-        return 4;
-    }
-    if (p[2] == single_shift_2 && p[3] == 0xDF && (flags & can_semi_voice)) {
-        c = {set_kana, kana | semi_voiced_mark};
-        return 4;
-    }
-    c = {set_kana, kana};
-    return 2;
-}
-
-}  // namespace
-
 std::size_t read_euc(const std::uint8_t* p, code_char& c)
 {
-    const std::uint8_t first = p[0];
-    if (in_range(first, 0x20, 0x7E)) {
-        c = {set_ascii, first};
-        return 1;
-    }
-    if (is_euc_byte(first) && is_euc_byte(p[1])) {
-        c = {set_kanji, (first - 0x80u) << 8 | (p[1] - 0x80u)};
-        return 2;
-    }
-    if (first == single_shift_2 && in_range(p[1], 0xA0, 0xDF))
-        return read_euc_kana(p, c);
-    if (first == single_shift_3 && is_euc_byte(p[1]) && is_euc_byte(p[2])) {
-        c = {set_supplement, (p[1] - 0x80u) << 8 | (p[2] - 0x80u)};
-        return 3;
-    }
-    // Controls, 0x7F, a lone single shift, a lead without its trail: passed through.
-    c = {set_byte, first};
-    return 1;
+    return decode_euc(p, c);
 }
 
 }  // namespace tavrik

@@ -1,114 +1,11 @@
 // JIS 7-bit reader: escape sequences and SO/SI switch the shift state kept in c.set.
-#include "normalize/kana_tables.h"
-#include "read/readers.h"
+#include "read/decode_jis.h"
 
 namespace tavrik {
 
-namespace {
-
-constexpr std::uint8_t esc = 0x1B;
-constexpr std::uint8_t shift_out = 0x0E;  // SO: katakana
-constexpr std::uint8_t shift_in = 0x0F;   // SI: back to ASCII
-
-// Escape sequences the reader understands; anything else leaves the ESC as a plain byte.
-// Only bytes already matched lead to a further look, so this never reads past a 0.
-std::size_t read_escape(const std::uint8_t* p, code_char& c)
-{
-    switch (p[1]) {
-    case '$':
-        if (p[2] == '@' || p[2] == 'B') {  // ESC $ @, ESC $ B
-            c = {set_kanji, 0};
-            return 3;
-        }
-        if (p[2] == '(') {
-            if (p[3] == '@' || p[3] == 'B') {  // ESC $ ( @, ESC $ ( B
-                c = {set_kanji, 0};
-                return 4;
-            }
-            if (p[3] == 'D') {  // ESC $ ( D
-                c = {set_supplement, 0};
-                return 4;
-            }
-        }
-        break;
-    case '(':
-        if (p[2] == 'B' || p[2] == 'J') {  // ESC ( B, ESC ( J
-            c = {set_ascii, 0};
-            return 3;
-        }
-        if (p[2] == 'I') {  // ESC ( I
-            c = {set_kana, 0};
-            return 3;
-        }
-        break;
-    case 'K':  // ESC K
-        c = {set_kanji, 0};
-        return 2;
-    case 'H':  // ESC H
-        c = {set_ascii, 0};
-        return 2;
-    default:
-        break;
-    }
-    c = {set_byte, esc};
-    return 1;
-}
-
-// A kana in the katakana state, 7-bit (marks 5E/5F) or 8-bit (marks DE/DF).
-std::size_t read_kana(const std::uint8_t* p, code_char& c, std::uint8_t form)
-{
-    const std::uint32_t kana = p[0] - form;
-    const std::uint8_t flags = kana_flags(kana);
-    if (p[1] == 0x5E + form && (flags & can_voice)) {
-        c = {set_kana, kana | voiced_mark};
-        return 2;
-    }
-    if (p[1] == 0x5F + form && (flags & can_semi_voice)) {
-        c = {set_kana, kana | semi_voiced_mark};
-        return 2;
-    }
-    c = {set_kana, kana};
-    return 1;
-}
-
-}  // namespace
-
 std::size_t read_jis(const std::uint8_t* p, code_char& c)
 {
-    const std::uint8_t first = p[0];
-    const std::uint32_t state = c.set;
-    if (first < 0x20) {
-        if (first == shift_out) {
-            c = {set_kana, 0};
-            return 1;
-        }
-        if (first == shift_in) {
-            c = {set_ascii, 0};
-            return 1;
-        }
-        if (first == esc)
-            return read_escape(p, c);
-        c = {set_byte, first};  // any other control ends a run: pass-through state
-        return 1;
-    }
-    if (first <= 0x7E) {
-        if (state == set_kanji || state == set_supplement) {
-            c = {state, std::uint32_t{first} << 8 | p[1]};  // the partner is taken as it comes
-            return 2;
-        }
-        if (state == set_kana) {
-            if (first <= 0x5F)
-                return read_kana(p, c, 0x00);
-            c = {set_kana, first};  // 0x60..0x7E: no katakana, no mark look-ahead
-            return 1;
-        }
-        c = {state, first};  // ASCII or pass-through state
-        return 1;
-    }
-    if (state == set_kana && in_range(first, 0xA1, 0xDF))
-        return read_kana(p, c, 0x80);
-    c = {set_byte, first};  // 0x7F and 8-bit bytes outside a katakana run
-    return 1;
+    return decode_jis(p, c);
 }
 
 }  // namespace tavrik

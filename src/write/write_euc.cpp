@@ -9,7 +9,11 @@ namespace {
 constexpr std::uint8_t single_shift_3 = 0x8F;
 
 struct euc_steps {
-    void emit(const code_char& c, kanji_buffer& out)
+    // Two bytes per input byte at most: a kana byte becomes a kanji pair.
+    static constexpr std::size_t max_growth = 2;
+
+    template <typename Out>
+    void emit(const code_char& c, Out& out)
     {
         if (c.set == set_kanji) {
             out.put_code(c.code | 0x8080);
@@ -21,12 +25,25 @@ struct euc_steps {
         }
     }
 
-    void end_line(kanji_buffer&) {}
+    template <typename Out>
+    void end_line(Out&) {}
 };
 
 }  // namespace
 
 std::string write_euc(std::string_view line, reader_fn reader)
+{
+    std::string result;
+    append_euc(result, line, reader);
+    return result;
+}
+
+void append_euc(std::string& result, std::string_view line, reader_fn reader)
+{
+    reencode_into(result, line, reader, euc_steps{});
+}
+
+std::string plain_write_euc(std::string_view line, reader_fn reader)
 {
     return reencode_line(line, reader, euc_steps{});
 }

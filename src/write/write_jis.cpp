@@ -16,9 +16,13 @@ constexpr bool is_double_byte(std::uint32_t set)
 }
 
 struct jis_steps {
+    // Five bytes per input byte at most: ESC $ B before a kana byte widened to a pair.
+    static constexpr std::size_t max_growth = 5;
+
     std::uint32_t last_set = set_ascii;
 
-    void emit(const code_char& c, kanji_buffer& out)
+    template <typename Out>
+    void emit(const code_char& c, Out& out)
     {
         if (c.set != last_set) {
             if (c.set == set_kanji)
@@ -33,7 +37,8 @@ struct jis_steps {
     }
 
     // A line closed in set_byte also gets ESC ( B, though no switch to it wrote one.
-    void end_line(kanji_buffer& out)
+    template <typename Out>
+    void end_line(Out& out)
     {
         if (last_set != set_ascii)
             out.put_string(ascii_in);
@@ -43,6 +48,18 @@ struct jis_steps {
 }  // namespace
 
 std::string write_jis(std::string_view line, reader_fn reader)
+{
+    std::string result;
+    append_jis(result, line, reader);
+    return result;
+}
+
+void append_jis(std::string& result, std::string_view line, reader_fn reader)
+{
+    reencode_into(result, line, reader, jis_steps{});
+}
+
+std::string plain_write_jis(std::string_view line, reader_fn reader)
 {
     return reencode_line(line, reader, jis_steps{});
 }

@@ -7,7 +7,11 @@ namespace tavrik {
 namespace {
 
 struct sjis_steps {
-    void emit(const code_char& c, kanji_buffer& out)
+    // Two bytes per input byte at most: a kana byte becomes a kanji pair.
+    static constexpr std::size_t max_growth = 2;
+
+    template <typename Out>
+    void emit(const code_char& c, Out& out)
     {
         if (c.set == set_kanji)
             put_kanji(c.code, out);
@@ -17,11 +21,13 @@ struct sjis_steps {
             out.put_code(c.code);
     }
 
-    void end_line(kanji_buffer&) {}
+    template <typename Out>
+    void end_line(Out&) {}
 
     // Inverse of sjis_pair_to_jis for rows 0x21..0x98 and cells 0x21..0x7E. Other codes
     // come only from broken JIS input and go out as they stand, as the JIS writer does.
-    static void put_kanji(std::uint32_t code, kanji_buffer& out)
+    template <typename Out>
+    static void put_kanji(std::uint32_t code, Out& out)
     {
         const std::uint32_t row = code >> 8;
         const std::uint32_t cell = code & 0xFF;
@@ -43,6 +49,18 @@ struct sjis_steps {
 }  // namespace
 
 std::string write_sjis(std::string_view line, reader_fn reader)
+{
+    std::string result;
+    append_sjis(result, line, reader);
+    return result;
+}
+
+void append_sjis(std::string& result, std::string_view line, reader_fn reader)
+{
+    reencode_into(result, line, reader, sjis_steps{});
+}
+
+std::string plain_write_sjis(std::string_view line, reader_fn reader)
 {
     return reencode_line(line, reader, sjis_steps{});
 }

@@ -15,4 +15,15 @@ std::string write_jis(std::string_view line, reader_fn reader);
 std::string write_euc(std::string_view line, reader_fn reader);
 std::string write_sjis(std::string_view line, reader_fn reader);
 
+// The same conversions appended to result, so that a caller can reuse one string.
+void append_jis(std::string& result, std::string_view line, reader_fn reader);
+void append_euc(std::string& result, std::string_view line, reader_fn reader);
+void append_sjis(std::string& result, std::string_view line, reader_fn reader);
+
+// The same conversions through the reader pointer, one character at a time, without the
+// fast path: the reference that the fast path must match byte for byte.
+std::string plain_write_jis(std::string_view line, reader_fn reader);
+std::string plain_write_euc(std::string_view line, reader_fn reader);
+std::string plain_write_sjis(std::string_view line, reader_fn reader);
+
 }  // namespace tavrik

@@ -1,0 +1,98 @@
+// Microbenchmarks of detect_code and of convert_line for every reader and writer, in bytes
+// per second, on the lines of the corpus that bench/make_corpus builds.
+// Run: tavrik_bench [--benchmark_filter=...]; TAVRIK_CORPUS names the corpus directory.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "detect/detect_code.h"
+#include "front/convert_line.h"
+
+namespace {
+
+// The first lines of a corpus file, about 4 MB of them, so that a round stays in cache.
+const std::vector<std::string>& corpus_lines(const std::string& file)
+{
+    static std::vector<std::pair<std::string, std::vector<std::string>>> loaded;
+    for (const auto& [name, lines] : loaded)
+        if (name == file)
+            return lines;
+    const char* dir = std::getenv("TAVRIK_CORPUS");
+    std::ifstream in(std::string(dir ? dir : "build-corpus") + "/" + file, std::ios::binary);
+    std::vector<std::string> lines;
+    std::size_t bytes = 0;
+    for (std::string line; bytes < 4'000'000 && std::getline(in, line); bytes += line.size() + 1)
+        lines.push_back(line);
+    loaded.emplace_back(file, std::move(lines));
+    return loaded.back().second;
+}
+
+std::size_t total_bytes(const std::vector<std::string>& lines)
+{
+    std::size_t bytes = 0;
+    for (const auto& line : lines)
+        bytes += line.size();
+    return bytes;
+}
+
+void detect(benchmark::State& state, const char* file)
+{
+    const auto& lines = corpus_lines(file);
+    if (lines.empty()) {
+        state.SkipWithError("corpus missing: run bench/make_corpus");
+        return;
+    }
+    for (auto _ : state)
+        for (const auto& line : lines)
+            benchmark::DoNotOptimize(tavrik::detect_code(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes(lines)));
+}
+
+void convert(benchmark::State& state, const char* file, tavrik::text_code output)
+{
+    const auto& lines = corpus_lines(file);
+    if (lines.empty()) {
+        state.SkipWithError("corpus missing: run bench/make_corpus");
+        return;
+    }
+    std::string result;
+    for (auto _ : state) {
+        for (const auto& line : lines) {
+            result.clear();
+            tavrik::convert_line_into(result, line, output, tavrik::code_sjis);
+            benchmark::DoNotOptimize(result.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes(lines)));
+}
+
+using tavrik::code_euc;
+using tavrik::code_jis;
+using tavrik::code_sjis;
+
+BENCHMARK_CAPTURE(detect, sjis, "sjis.txt");
+BENCHMARK_CAPTURE(detect, euc, "euc.txt");
+BENCHMARK_CAPTURE(detect, jis, "jis.txt");
+BENCHMARK_CAPTURE(detect, ascii, "ascii.txt");
+
+// Each reader (by its input file) with each writer.
+BENCHMARK_CAPTURE(convert, jis_to_jis, "jis.txt", code_jis);
+BENCHMARK_CAPTURE(convert, jis_to_sjis, "jis.txt", code_sjis);
+BENCHMARK_CAPTURE(convert, jis_to_euc, "jis.txt", code_euc);
+BENCHMARK_CAPTURE(convert, sjis_to_jis, "sjis.txt", code_jis);
+BENCHMARK_CAPTURE(convert, sjis_to_sjis, "sjis.txt", code_sjis);
+BENCHMARK_CAPTURE(convert, sjis_to_euc, "sjis.txt", code_euc);
+BENCHMARK_CAPTURE(convert, euc_to_jis, "euc.txt", code_jis);
+BENCHMARK_CAPTURE(convert, euc_to_sjis, "euc.txt", code_sjis);
+BENCHMARK_CAPTURE(convert, euc_to_euc, "euc.txt", code_euc);
+BENCHMARK_CAPTURE(convert, sjis_kana_to_euc, "sjis_kana.txt", code_euc);
+BENCHMARK_CAPTURE(convert, mixed_to_sjis, "mixed.txt", code_sjis);
+BENCHMARK_CAPTURE(convert, ascii_to_sjis, "ascii.txt", code_sjis);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+// The Shift JIS decoding step, inline so that the re-encoding loop can fold it into its body.
+#pragma once
+
+#include "normalize/kana_tables.h"
+#include "read/readers.h"
+
+namespace tavrik {
+
+constexpr bool is_sjis_lead(std::uint8_t b)
+{
+    return in_range(b, 0x81, 0x9F) || in_range(b, 0xE0, 0xFC);
+}
+
+constexpr bool is_sjis_trail(std::uint8_t b)
+{
+    return in_range(b, 0x40, 0x7E) || in_range(b, 0x80, 0xFC);
+}
+
+// The body of read_sjis: one character per call, sound marks folded into half-width kana.
+inline std::size_t decode_sjis(const std::uint8_t* p, code_char& c)
+{
+    constexpr std::uint8_t half_voiced = 0xDE;       // ﾞ
+    constexpr std::uint8_t half_semi_voiced = 0xDF;  // ﾟ
+    const std::uint8_t lead = p[0];
+    if (lead < 0x80) {
+        c = {in_range(lead, 0x20, 0x7E) ? set_ascii : set_byte, lead};
+        return 1;
+    }
+    if (in_range(lead, 0xA1, 0xDF)) {  // half-width katakana
+        const std::uint32_t kana = lead - 0x80u;
+        const std::uint8_t flags = kana_flags(kana);
+        if (p[1] == half_voiced && (flags & can_voice)) {
+            c = {set_kana, kana | voiced_mark};
+            return 2;
+        }
+        if (p[1] == half_semi_voiced && (flags & can_semi_voice)) {
+            c = {set_kana, kana | semi_voiced_mark};
+            return 2;
+        }
+        c = {set_kana, kana};
+        return 1;
+    }
+    if (is_sjis_lead(lead) && is_sjis_trail(p[1])) {
+        c = {set_kanji, sjis_pair_to_jis(lead, p[1])};
+        return 2;
+    }
+    c = {set_byte, lead};  // 0x80, 0xA0, 0xFD..0xFF or a lead without its trail
+    return 1;
+}
+
+// The set of printable ASCII read by this reader: itself, set_ascii, in every state.
+constexpr std::uint32_t sjis_plain_set(const code_char&)
+{
+    return set_ascii;
+}
+
+}  // namespace tavrik
