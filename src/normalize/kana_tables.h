@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "read/code_char.h"
+
 namespace tavrik {
 
 inline constexpr std::uint8_t can_voice = 0x01;       // kana takes the voiced mark (entry + 1)
@@ -44,6 +46,25 @@ inline constexpr std::uint32_t last_kana = 0x5F;
 constexpr std::uint8_t kana_flags(std::uint32_t kana)
 {
     return kana >= first_kana && kana <= last_kana ? kana_voicing[kana - first_kana] : 0;
+}
+
+// The set_kana code of a kana, with the sound mark that follows it folded in where the
+// kana takes that mark. Every reader folds by this one rule, each with its own mark bytes.
+constexpr std::uint32_t fold_sound_mark(std::uint32_t kana, bool voiced_follows,
+                                        bool semi_voiced_follows)
+{
+    const std::uint8_t flags = kana_flags(kana);
+    if (voiced_follows && (flags & can_voice))
+        return kana | voiced_mark;
+    if (semi_voiced_follows && (flags & can_semi_voice))
+        return kana | semi_voiced_mark;
+    return kana;
+}
+
+// Whether a set_kana code took its following sound mark, and so consumed it.
+constexpr bool has_sound_mark(std::uint32_t kana_code)
+{
+    return (kana_code & (voiced_mark | semi_voiced_mark)) != 0;
 }
 
 }  // namespace tavrik

@@ -17,18 +17,11 @@ constexpr bool is_euc_byte(std::uint8_t b)
 // Folds an EUC-JP sound mark (8E DE or 8E DF) that follows a kana, as Shift JIS does.
 inline std::size_t decode_euc_kana(const std::uint8_t* p, code_char& c)
 {
-    const std::uint32_t kana = p[1] - 0x80u;
-    const std::uint8_t flags = kana_flags(kana);
-    if (p[2] == euc_single_shift_2 && p[3] == 0xDE && (flags & can_voice)) {
-        c = {set_kana, kana | voiced_mark};
-        return 4;
-    }
-    if (p[2] == euc_single_shift_2 && p[3] == 0xDF && (flags & can_semi_voice)) {
-        c = {set_kana, kana | semi_voiced_mark};
-        return 4;
-    }
-    c = {set_kana, kana};
-    return 2;
+    const bool mark_follows = p[2] == euc_single_shift_2;
+    const std::uint32_t code =
+        fold_sound_mark(p[1] - 0x80u, mark_follows && p[3] == 0xDE, mark_follows && p[3] == 0xDF);
+    c = {set_kana, code};
+    return has_sound_mark(code) ? 4 : 2;
 }
 
 // The body of read_euc: one character per call; malformed bytes go on one at a time.

@@ -57,18 +57,9 @@ inline std::size_t decode_jis_escape(const std::uint8_t* p, code_char& c)
 // A kana in the katakana state, 7-bit (marks 5E/5F) or 8-bit (marks DE/DF).
 inline std::size_t decode_jis_kana(const std::uint8_t* p, code_char& c, std::uint8_t form)
 {
-    const std::uint32_t kana = p[0] - form;
-    const std::uint8_t flags = kana_flags(kana);
-    if (p[1] == 0x5E + form && (flags & can_voice)) {
-        c = {set_kana, kana | voiced_mark};
-        return 2;
-    }
-    if (p[1] == 0x5F + form && (flags & can_semi_voice)) {
-        c = {set_kana, kana | semi_voiced_mark};
-        return 2;
-    }
-    c = {set_kana, kana};
-    return 1;
+    const std::uint32_t code = fold_sound_mark(p[0] - form, p[1] == 0x5E + form, p[1] == 0x5F + form);
+    c = {set_kana, code};
+    return has_sound_mark(code) ? 2 : 1;
 }
 
 // The body of read_jis: escape sequences and SO/SI switch the shift state kept in c.set.

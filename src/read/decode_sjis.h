@@ -27,18 +27,10 @@ inline std::size_t decode_sjis(const std::uint8_t* p, code_char& c)
         return 1;
     }
     if (in_range(lead, 0xA1, 0xDF)) {  // half-width katakana
-        const std::uint32_t kana = lead - 0x80u;
-        const std::uint8_t flags = kana_flags(kana);
-        if (p[1] == half_voiced && (flags & can_voice)) {
-            c = {set_kana, kana | voiced_mark};
-            return 2;
-        }
-        if (p[1] == half_semi_voiced && (flags & can_semi_voice)) {
-            c = {set_kana, kana | semi_voiced_mark};
-            return 2;
-        }
-        c = {set_kana, kana};
-        return 1;
+        const std::uint32_t code =
+            fold_sound_mark(lead - 0x80u, p[1] == half_voiced, p[1] == half_semi_voiced);
+        c = {set_kana, code};
+        return has_sound_mark(code) ? 2 : 1;
     }
     if (is_sjis_lead(lead) && is_sjis_trail(p[1])) {
         c = {set_kanji, sjis_pair_to_jis(lead, p[1])};
