@@ -2,24 +2,19 @@
 // input assumption, compared byte for byte with expected files made without the tool.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 
+using tavrik::test::run_tool;
 using tavrik::test::to_hex;
+using tavrik::test::tool_run;
 
 const std::string source_dir = TAVRIK_SOURCE_DIR;
 
@@ -30,73 +25,17 @@ std::string read_file(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The tool's command words: TAVRIK_COMMAND split at spaces (e.g. a wrapper and a program),
-// else the program that this build made.
-std::vector<std::string> tool_command()
-{
-    const char* command = std::getenv("TAVRIK_COMMAND");
-    if (command == nullptr || *command == '\0')
-        return {TAVRIK_EXECUTABLE};
-    std::vector<std::string> words;
-    std::istringstream split(command);
-    for (std::string word; split >> word;)
-        words.push_back(word);
-    return words;
-}
-
 // The expected bytes with the line end that the tool under test writes.
 std::string with_line_end(const std::string& lf_text)
 {
-    const char* line_end = std::getenv("TAVRIK_LINE_END");
-    if (line_end == nullptr || std::string(line_end) != "crlf")
-        return lf_text;
     std::string text;
     for (const char c : lf_text) {
         if (c == '\n')
-            text += '\r';
-        text += c;
+            text += tavrik::test::tool_line_end();
+        else
+            text += c;
     }
     return text;
-}
-
-struct run_result {
-    std::string output;
-    int status = -1;
-};
-
-// Runs the tool with the extra arguments and collects its standard output.
-run_result run_tool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> words = tool_command();
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    run_result result;
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    if (spawned == 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-            result.output.append(buffer, static_cast<std::size_t>(n));
-        int wait_status = 0;
-        if (waitpid(child, &wait_status, 0) == child && WIFEXITED(wait_status))
-            result.status = WEXITSTATUS(wait_status);
-    }
-    close(pipe_ends[0]);
-    return result;
 }
 
 struct matrix_file {
@@ -123,9 +62,9 @@ TEST(matrix_exec, every_output_with_every_assumption)
                 std::string expected_path = source_dir + "/tests/data/expected/" + file.expected_stem + "-" + output;
                 if (file.by_assumption)
                     expected_path += assumption;
-                const run_result run = run_tool({options, source_dir + "/" + file.input});
+                const tool_run run = run_tool({options, source_dir + "/" + file.input}, source_dir);
                 EXPECT_EQ(run.status, 0);
-                EXPECT_EQ(to_hex(run.output), to_hex(with_line_end(read_file(expected_path + ".txt"))));
+                EXPECT_EQ(to_hex(run.out), to_hex(with_line_end(read_file(expected_path + ".txt"))));
             }
         }
     }
@@ -136,9 +75,9 @@ TEST(matrix_exec, every_output_with_every_assumption)
 TEST(matrix_exec, plain_jis_comes_back_unchanged)
 {
     const std::string path = source_dir + "/examples/jis.txt";
-    const run_result run = run_tool({"-j", path});
+    const tool_run run = run_tool({"-j", path}, source_dir);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(to_hex(run.output), to_hex(with_line_end(read_file(path))));
+    EXPECT_EQ(to_hex(run.out), to_hex(with_line_end(read_file(path))));
 }
 
 }  // namespace
