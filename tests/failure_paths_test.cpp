@@ -29,6 +29,7 @@ constexpr auto patience = std::chrono::seconds(20);
 constexpr int exec_failed = 127;
 
 struct child_options {
+    std::string program = TAVRIK_EXECUTABLE;
     int stdin_fd = -1;    // -1: /dev/null
     int stdout_fd = -1;   // -1: a pipe read back by the test
     bool ignore_sigpipe = false;
@@ -64,7 +65,7 @@ child start(const std::vector<std::string>& args, const child_options& opt = {})
     if (pipe(err_pipe) != 0)
         std::abort();
     std::vector<char*> argv;
-    std::string program = TAVRIK_EXECUTABLE;
+    std::string program = opt.program;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies)
@@ -243,12 +244,21 @@ TEST_F(failure_paths, unreadable_file)
 {
     const std::string path = make_file("unreadable.txt", from_hex("88 9F 0A"));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    // root reads any file, so the child gives up root for nobody before it runs tavrik
+    // root reads any file, so the child gives up root for nobody before it runs tavrik,
+    // from a copy that nobody can reach wherever the build tree lies
     child_options opt;
     opt.as_nobody = geteuid() == 0;
+    if (opt.as_nobody) {
+        opt.program = dir_ + "/tavrik";
+        std::ifstream original(TAVRIK_EXECUTABLE, std::ios::binary);
+        std::ofstream(opt.program, std::ios::binary) << original.rdbuf();
+        made_.push_back(opt.program);
+        ASSERT_EQ(chmod(opt.program.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    }
     const outcome r = run({path}, opt);
     if (opt.as_nobody && exited_with(r, exec_failed))
-        GTEST_SKIP() << "running as root, and nobody cannot run " << TAVRIK_EXECUTABLE;
+        GTEST_SKIP() << "running as root, and nobody cannot run a copy of " << TAVRIK_EXECUTABLE;
     EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
     EXPECT_EQ(to_hex(r.out), "");
     EXPECT_EQ(to_hex(r.err), "");
