@@ -1,6 +1,7 @@
 // The built executable on the paths where the outside world fails it: files it cannot
 // read, standard output that refuses bytes or has gone away, and input that trickles in.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,7 +82,7 @@ child start(const std::vector<std::string>& args, const child_options& opt = {})
         for (int fd = 3; fd < 256; ++fd)
             close(fd);
         signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        if (opt.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (opt.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(exec_failed);
         execv(argv[0], argv.data());
         _exit(exec_failed);
