@@ -1,0 +1,119 @@
+// Fuzz target: a whole file through the line reader, convert_line and the output writer,
+// with block sizes small enough that lines, CRs and 0x1A fall across block edges.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "front/convert_line.h"
+#include "front/line_io.h"
+#include "line_model.h"
+
+namespace {
+
+using namespace tavrik;
+using tavrik::fuzz::require;
+
+constexpr text_code encodings[] = {code_jis, code_sjis, code_euc};
+
+// The input lines by the text-mode rules, stated on their own: the input ends at the first
+// 0x1A, every 0x0D goes, lines end at 0x0A, and a non-empty last fragment is a line.
+std::vector<std::string> text_mode_lines(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+        if (data[i] == 0x0D)
+            continue;
+        if (data[i] == 0x0A) {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+        } else {
+            current += static_cast<char>(data[i]);
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(current);
+    return lines;
+}
+
+int file_holding(const std::uint8_t* data, std::size_t size)
+{
+    const int file = memfd_create("tavrik-fuzz", 0);
+    require(file >= 0, "memfd_create");
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(file, data + done, size - done);
+        require(n > 0, "write to memfd");
+        done += static_cast<std::size_t>(n);
+    }
+    require(lseek(file, 0, SEEK_SET) == 0, "lseek");
+    return file;
+}
+
+std::string contents(int file)
+{
+    std::string bytes;
+    require(lseek(file, 0, SEEK_SET) == 0, "lseek");
+    char block[4096];
+    for (;;) {
+        const ssize_t n = read(file, block, sizeof block);
+        require(n >= 0, "read from memfd");
+        if (n == 0)
+            return bytes;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // Two setting bytes: the pair of codes, the read block size and the output capacity.
+    const text_code output = encodings[data[0] % 3];
+    const text_code assumption = encodings[data[0] / 3 % 3];
+    const std::size_t block_size = 1 + data[1] % 32;
+    const std::size_t capacity = 1 + data[1] / 32 * 9;
+    data += 2;
+    size -= 2;
+
+    const int input = file_holding(data, size);
+    const int output_file = memfd_create("tavrik-fuzz-out", 0);
+    require(output_file >= 0, "memfd_create");
+    std::size_t lines_read = 0;
+    {
+        output_writer out(output_file, capacity);
+        line_reader lines(input, out, block_size);
+        std::string line;
+        while (lines.read_line(line)) {
+            ++lines_read;
+            out.write(convert_line(line, output, assumption));
+            out.write(line_end);
+        }
+        out.flush();
+        require(!out.failed() && !lines.failed(), "no I/O failure on a memfd");
+    }
+    const std::string written = contents(output_file);
+    close(input);
+    close(output_file);
+
+    const std::vector<std::string> expected_lines = text_mode_lines(data, size);
+    require(lines_read == expected_lines.size(), "one line read per text-mode input line");
+    std::size_t line_ends = 0;
+    for (const char c : written)
+        line_ends += c == '\n';
+    require(line_ends == expected_lines.size(), "one output line per input line");
+
+    std::string expected;
+    for (const std::string& line : expected_lines)
+        expected.append(convert_line(line, output, assumption)).append(line_end);
+    require(written == expected, "the output is the converted lines, each with its line end");
+    return 0;
+}
