@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +29,17 @@ public:
     void flush();
     bool failed() const { return failed_; }
 
+    // Room for n more bytes at the end of the output, to be filled in place; commit(end)
+    // then keeps the bytes up to end. Nothing else may be called in between.
+    std::uint8_t* reserve(std::size_t n);
+    void commit(std::uint8_t* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
 private:
     int file_;
     std::size_t capacity_;
-    std::string pending_;
+    std::size_t room_;  // the size of buffer_: capacity_, or more for one huge line
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t used_ = 0;
     bool failed_ = false;
 };
 
@@ -44,6 +52,17 @@ public:
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
+
+    // The same, as a view that stays valid until the next call on this reader. It points
+    // into the input block when the line lies wholly inside it and holds no 0x0D, so most
+    // lines are never copied.
+    bool next_line(std::string_view& line);
+
+    // The complete lines from here on, their 0x0A included, as long as every byte is one
+    // that leaves a line plain ASCII text to be copied unchanged: 0x20..0x7F, TAB, SO, SI.
+    // Empty when the next line is not such a line or does not end in this block.
+    std::string_view plain_lines();
+
     bool failed() const { return failed_; }
 
 private:
@@ -57,6 +76,9 @@ private:
     std::size_t end_ = 0;
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
     std::size_t next_mark_ = 0;  // the first 0x1A in the block, or end_
+    std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
+    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
+    std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
     bool ended_ = false;
     bool failed_ = false;
 };

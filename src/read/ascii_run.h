@@ -7,6 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "read/code_char.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVRIK_SSE2 1
+#endif
+
 namespace tavrik {
 
 constexpr std::uint64_t every_byte(std::uint8_t b)
@@ -42,6 +49,56 @@ inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
     }
     constexpr std::uint8_t last = with_del ? 0x7F : 0x7E;
     while (i < n && p[i] >= 0x20 && p[i] <= last)
+        ++i;
+    return i;
+}
+
+// Bytes that keep a line plain ASCII text, which is copied unchanged whatever the output:
+// 0x20..0x7F, TAB, LF, SO and SI. CR and 0x1A are not among them: the line reader drops
+// the one and stops at the other.
+constexpr bool is_plain_text_byte(std::uint8_t b)
+{
+    return in_range(b, 0x20, 0x7F) || b == 0x09 || b == 0x0A || b == 0x0E || b == 0x0F;
+}
+
+#ifdef TAVRIK_SSE2
+// 0xFF in each byte of v that is a plain text byte.
+inline __m128i plain_text_bytes(__m128i v)
+{
+    // Signed compare: 0x20..0x7F are above 0x1F, 8-bit bytes are negative.
+    const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+    const __m128i tab_or_lf =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
+    const __m128i so_or_si = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x0F));
+    return _mm_or_si128(printable, _mm_or_si128(tab_or_lf, so_or_si));
+}
+
+inline __m128i load16(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// The number of leading bytes of p[0..n) that are plain text bytes; 64 bytes a step with
+// SSE2, as whole blocks of ASCII lines are the case to be fast for.
+inline std::size_t plain_text_run(const std::uint8_t* p, std::size_t n)
+{
+    std::size_t i = 0;
+#ifdef TAVRIK_SSE2
+    for (; i + 64 <= n; i += 64) {
+        const __m128i all = _mm_and_si128(
+            _mm_and_si128(plain_text_bytes(load16(p + i)), plain_text_bytes(load16(p + i + 16))),
+            _mm_and_si128(plain_text_bytes(load16(p + i + 32)), plain_text_bytes(load16(p + i + 48))));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(load16(p + i)))) & 0xFFFFu;
+        if (other != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(other));
+    }
+#endif
+    while (i < n && is_plain_text_byte(p[i]))
         ++i;
     return i;
 }

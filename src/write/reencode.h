@@ -83,18 +83,17 @@ struct direct_output {
 };
 
 // The fast path: the same steps as reencode_line with the reader known at compile time, so
-// reader, normalisation and emission fold into one loop body, appended to result.
-// Writer::max_growth bounds the bytes written per byte of input, end of line included.
+// reader, normalisation and emission fold into one loop body. It writes at out, which
+// must have room for Writer::max_growth * (size + 1) bytes, and returns the end: the bound
+// covers the bytes written per byte of input, end of line included.
 // Runs of printable ASCII that read as themselves are copied whole: with every writer, a
 // character of the same set as the one before it goes out as its own byte.
 template <auto decode, auto plain_set, typename Writer>
-void reencode_append(std::string& result, std::string_view line, Writer writer)
+std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer writer)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
-    const std::size_t start = result.size();
-    result.resize(start + Writer::max_growth * (length + 1));
-    direct_output out{reinterpret_cast<std::uint8_t*>(result.data()) + start};
+    direct_output out{at_out};
     code_char record{set_ascii, 0};
 
     const auto step = [&](const std::uint8_t* at, std::size_t left) -> std::size_t {
@@ -132,7 +131,30 @@ void reencode_append(std::string& result, std::string_view line, Writer writer)
             tail_position += step(tail + tail_position, tail_length - tail_position);
     }
     writer.end_line(out);
-    result.resize(static_cast<std::size_t>(out.at - reinterpret_cast<std::uint8_t*>(result.data())));
+    return out.at;
+}
+
+// The fast path for the line's code (code_jis, code_euc, anything else Shift JIS).
+template <typename Writer>
+std::uint8_t* reencode_code_at(std::uint8_t* out, std::string_view line, text_code line_code,
+                               Writer writer)
+{
+    switch (line_code) {
+    case code_jis: return reencode_at<decode_jis, jis_plain_set>(out, line, writer);
+    case code_euc: return reencode_at<decode_euc, euc_plain_set>(out, line, writer);
+    default: return reencode_at<decode_sjis, sjis_plain_set>(out, line, writer);
+    }
+}
+
+// The fast path appended to result.
+template <auto decode, auto plain_set, typename Writer>
+void reencode_append(std::string& result, std::string_view line, Writer writer)
+{
+    const std::size_t start = result.size();
+    result.resize(start + Writer::max_growth * (line.size() + 1));
+    auto* base = reinterpret_cast<std::uint8_t*>(result.data());
+    const std::uint8_t* end = reencode_at<decode, plain_set>(base + start, line, writer);
+    result.resize(static_cast<std::size_t>(end - base));
 }
 
 // Appends the converted line to result: the fast path for the three readers, the plain

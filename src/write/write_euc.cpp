@@ -29,6 +29,8 @@ struct euc_steps {
     void end_line(Out&) {}
 };
 
+static_assert(euc_steps::max_growth == max_growth(code_euc));
+
 }  // namespace
 
 std::string write_euc(std::string_view line, reader_fn reader)
@@ -41,6 +43,11 @@ std::string write_euc(std::string_view line, reader_fn reader)
 void append_euc(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, euc_steps{});
+}
+
+std::uint8_t* write_euc_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, euc_steps{});
 }
 
 std::string plain_write_euc(std::string_view line, reader_fn reader)

@@ -45,6 +45,8 @@ struct jis_steps {
     }
 };
 
+static_assert(jis_steps::max_growth == max_growth(code_jis));
+
 }  // namespace
 
 std::string write_jis(std::string_view line, reader_fn reader)
@@ -57,6 +59,11 @@ std::string write_jis(std::string_view line, reader_fn reader)
 void append_jis(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, jis_steps{});
+}
+
+std::uint8_t* write_jis_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, jis_steps{});
 }
 
 std::string plain_write_jis(std::string_view line, reader_fn reader)

@@ -46,6 +46,8 @@ struct sjis_steps {
     }
 };
 
+static_assert(sjis_steps::max_growth == max_growth(code_sjis));
+
 }  // namespace
 
 std::string write_sjis(std::string_view line, reader_fn reader)
@@ -58,6 +60,11 @@ std::string write_sjis(std::string_view line, reader_fn reader)
 void append_sjis(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, sjis_steps{});
+}
+
+std::uint8_t* write_sjis_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, sjis_steps{});
 }
 
 std::string plain_write_sjis(std::string_view line, reader_fn reader)
