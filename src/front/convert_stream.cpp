@@ -37,7 +37,7 @@ void convert_line_to(output_writer& out, std::string_view line, text_code output
         out.commit(put_line_end(at + line.size()));
         return;
     }
-    std::uint8_t* at = out.reserve(max_growth(output_code) * (line.size() + 1) + line_end.size());
+    std::uint8_t* at = out.reserve(output_room(output_code, line.size()) + line_end.size());
     switch (output_code) {
     case code_jis: at = write_jis_at(at, line, line_code); break;
     case code_euc: at = write_euc_at(at, line, line_code); break;

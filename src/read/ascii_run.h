@@ -32,6 +32,14 @@ constexpr std::uint64_t outside_ascii(std::uint64_t w)
     return outside & every_byte(0x80);
 }
 
+// The index of the first byte, in memory order, whose high bit is set in a mask of outside_ascii.
+constexpr std::size_t first_marked_byte(std::uint64_t outside)
+{
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(outside)
+                                                               : std::countl_zero(outside);
+    return static_cast<std::size_t>(bit) / 8;
+}
+
 // The number of leading bytes of p[0..n) in 0x20..0x7E (0x20..0x7F with with_del).
 template <bool with_del>
 inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
@@ -41,11 +49,8 @@ inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
         const std::uint64_t outside = outside_ascii<with_del>(w);
-        if (outside != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(outside)
-                                                                       : std::countl_zero(outside);
-            return i + static_cast<std::size_t>(bit) / 8;
-        }
+        if (outside != 0)
+            return i + first_marked_byte(outside);
     }
     constexpr std::uint8_t last = with_del ? 0x7F : 0x7E;
     while (i < n && p[i] >= 0x20 && p[i] <= last)

@@ -26,10 +26,13 @@ struct euc_steps {
     }
 
     template <typename Out>
+    void switch_set(std::uint32_t, Out&) {}  // no shift state
+
+    template <typename Out>
     void end_line(Out&) {}
 };
 
-static_assert(euc_steps::max_growth == max_growth(code_euc));
+static_assert(output_room(code_euc, 0) == euc_steps::max_growth);
 
 }  // namespace
 

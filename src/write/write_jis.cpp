@@ -24,16 +24,23 @@ struct jis_steps {
     template <typename Out>
     void emit(const code_char& c, Out& out)
     {
-        if (c.set != last_set) {
-            if (c.set == set_kanji)
+        switch_set(c.set, out);
+        out.put_code(c.code);
+    }
+
+    // The escape before a character of another set than the last one.
+    template <typename Out>
+    void switch_set(std::uint32_t set, Out& out)
+    {
+        if (set != last_set) {
+            if (set == set_kanji)
                 out.put_string(kanji_in);
-            else if (c.set == set_supplement)
+            else if (set == set_supplement)
                 out.put_string(supplement_in);
             else if (is_double_byte(last_set))
                 out.put_string(ascii_in);  // single bytes share the ASCII designation
-            last_set = c.set;
+            last_set = set;
         }
-        out.put_code(c.code);
     }
 
     // A line closed in set_byte also gets ESC ( B, though no switch to it wrote one.
@@ -45,7 +52,7 @@ struct jis_steps {
     }
 };
 
-static_assert(jis_steps::max_growth == max_growth(code_jis));
+static_assert(output_room(code_jis, 0) == jis_steps::max_growth);
 
 }  // namespace
 

@@ -22,6 +22,9 @@ struct sjis_steps {
     }
 
     template <typename Out>
+    void switch_set(std::uint32_t, Out&) {}  // no shift state
+
+    template <typename Out>
     void end_line(Out&) {}
 
     // Inverse of sjis_pair_to_jis for rows 0x21..0x98 and cells 0x21..0x7E. Other codes
@@ -46,7 +49,7 @@ struct sjis_steps {
     }
 };
 
-static_assert(sjis_steps::max_growth == max_growth(code_sjis));
+static_assert(output_room(code_sjis, 0) == sjis_steps::max_growth);
 
 }  // namespace
 

@@ -29,9 +29,15 @@ constexpr std::size_t max_growth(text_code output_code)
     return output_code == code_jis ? 5 : 2;
 }
 
+// The room that the conversion of a line of size bytes needs, end of line included.
+constexpr std::size_t output_room(text_code output_code, std::size_t size)
+{
+    return max_growth(output_code) * (size + 1);
+}
+
 // The same conversions for a line of the given detected code (code_jis, code_euc, anything
-// else read as Shift JIS), written at out, which has room for max_growth * (size + 1)
-// bytes. Each returns the end of what it wrote.
+// else read as Shift JIS), written at out, which has output_room bytes; bytes after the
+// output may be overwritten within that room. Each returns the end of what it wrote.
 std::uint8_t* write_jis_at(std::uint8_t* out, std::string_view line, text_code line_code);
 std::uint8_t* write_euc_at(std::uint8_t* out, std::string_view line, text_code line_code);
 std::uint8_t* write_sjis_at(std::uint8_t* out, std::string_view line, text_code line_code);
