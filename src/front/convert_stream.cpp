@@ -25,9 +25,9 @@ std::uint8_t* put_line_end(std::uint8_t* at)
 }  // namespace
 
 void convert_line_to(output_writer& out, std::string_view line, text_code output_code,
-                     text_code input_assumption)
+                     text_code input_assumption, std::size_t plain_prefix)
 {
-    text_code line_code = detect_code(line);
+    text_code line_code = detect_code_from(line, plain_prefix);
     if (line_code == code_undecided)
         line_code = input_assumption;
     if (is_copied(output_code) || is_copied(line_code)) {
@@ -60,9 +60,10 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 continue;
             }
         }
-        if (!lines.next_line(line))
+        std::size_t plain_prefix;
+        if (!lines.next_line(line, plain_prefix))
             return;
-        convert_line_to(out, line, output_code, input_assumption);
+        convert_line_to(out, line, output_code, input_assumption, plain_prefix);
     }
 }
 

@@ -143,6 +143,13 @@ bool line_reader::read_line(std::string& line)
 
 bool line_reader::next_line(std::string_view& line)
 {
+    std::size_t plain_prefix;
+    return next_line(line, plain_prefix);
+}
+
+bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
+{
+    plain_prefix = 0;
     if (position_ != end_) {
         const char* start = block_.get() + position_;
         const void* lf = std::memchr(start, '\n', end_ - position_);
@@ -150,6 +157,8 @@ bool line_reader::next_line(std::string_view& line)
             const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - block_.get());
             if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
                 line = {start, lf_at - position_};
+                if (scanned_to_ > position_ && scanned_to_ <= lf_at)
+                    plain_prefix = scanned_to_ - position_;
                 position_ = lf_at + 1;
                 return true;
             }
@@ -165,10 +174,9 @@ std::string_view line_reader::plain_lines()
 {
     if (position_ >= scanned_to_) {
         const auto* block = reinterpret_cast<const std::uint8_t*>(block_.get());
-        scanned_to_ = position_ + plain_text_run(block + position_, end_ - position_);
-        plain_end_ = scanned_to_;
-        while (plain_end_ > position_ && block[plain_end_ - 1] != '\n')
-            --plain_end_;  // only complete lines
+        const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
+        scanned_to_ = position_ + scan.length;
+        plain_end_ = position_ + scan.lines_end;  // only complete lines
     }
     if (position_ >= plain_end_)
         return {};

@@ -58,6 +58,10 @@ public:
     // lines are never copied.
     bool next_line(std::string_view& line);
 
+    // The same, with the number of leading bytes of the line that plain_lines has found
+    // to be plain text bytes (0 when it has not looked at the line).
+    bool next_line(std::string_view& line, std::size_t& plain_prefix);
+
     // The complete lines from here on, their 0x0A included, as long as every byte is one
     // that leaves a line plain ASCII text to be copied unchanged: 0x20..0x7F, TAB, SO, SI.
     // Empty when the next line is not such a line or does not end in this block.

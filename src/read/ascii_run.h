@@ -84,28 +84,49 @@ inline __m128i load16(const std::uint8_t* p)
 }
 #endif
 
-// The number of leading bytes of p[0..n) that are plain text bytes; 64 bytes a step with
-// SSE2, as whole blocks of ASCII lines are the case to be fast for.
-inline std::size_t plain_text_run(const std::uint8_t* p, std::size_t n)
+struct plain_text_scan {
+    std::size_t length;     // p[0..length) are plain text bytes, and p[length] is not (or n)
+    std::size_t lines_end;  // just after the last 0x0A in p[0..length), or 0
+};
+
+// Scans p[0..n) for its first byte that is not a plain text byte, 64 bytes a step with
+// SSE2, as whole blocks of ASCII lines are the case to be fast for. The last 0x0A is kept
+// without a branch: whether a step holds one is a coin toss.
+inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
 {
     std::size_t i = 0;
+    std::size_t lines_end = 0;
+    const auto keep_last_lf = [&lines_end](std::size_t at, std::uint64_t lfs) {
+        const std::size_t candidate = at + static_cast<std::size_t>(std::bit_width(lfs));
+        lines_end = lfs != 0 ? candidate : lines_end;
+    };
 #ifdef TAVRIK_SSE2
+    const __m128i lf = _mm_set1_epi8(0x0A);
+    const auto masks = [&](const std::uint8_t* at, std::uint64_t& other, std::uint64_t& lfs) {
+        other = 0;
+        lfs = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = load16(at + 16 * k);
+            other |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu} << (16 * k);
+            lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << (16 * k);
+        }
+    };
     for (; i + 64 <= n; i += 64) {
-        const __m128i all = _mm_and_si128(
-            _mm_and_si128(plain_text_bytes(load16(p + i)), plain_text_bytes(load16(p + i + 16))),
-            _mm_and_si128(plain_text_bytes(load16(p + i + 32)), plain_text_bytes(load16(p + i + 48))));
-        if (_mm_movemask_epi8(all) != 0xFFFF)
-            break;
-    }
-    for (; i + 16 <= n; i += 16) {
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(load16(p + i)))) & 0xFFFFu;
-        if (other != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(other));
+        std::uint64_t other;
+        std::uint64_t lfs;
+        masks(p + i, other, lfs);
+        if (other != 0) {
+            const unsigned first = static_cast<unsigned>(std::countr_zero(other));
+            keep_last_lf(i, lfs & ((std::uint64_t{1} << first) - 1));
+            return {i + first, lines_end};
+        }
+        keep_last_lf(i, lfs);
     }
 #endif
-    while (i < n && is_plain_text_byte(p[i]))
-        ++i;
-    return i;
+    for (; i < n && is_plain_text_byte(p[i]); ++i)
+        if (p[i] == 0x0A)
+            lines_end = i + 1;
+    return {i, lines_end};
 }
 
 }  // namespace tavrik
