@@ -49,9 +49,12 @@ void output_writer::write(std::string_view bytes)
 {
     if (failed_)
         return;
-    if (used_ + bytes.size() > room_ || bytes.size() >= capacity_)
+    // A large piece, such as a block of plain lines, goes out as it is: one more write
+    // costs less than copying it.
+    const bool direct = bytes.size() >= capacity_ / 8;
+    if (used_ + bytes.size() > room_ || direct)
         flush();
-    if (bytes.size() >= capacity_) {  // a huge piece goes out as it is, without a copy
+    if (direct) {
         if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
             failed_ = true;
         return;

@@ -48,7 +48,7 @@ private:
 // converted line waits for input that has not arrived yet.
 class line_reader {
 public:
-    line_reader(int file, output_writer& before_read, std::size_t block_size = 64 * 1024);
+    line_reader(int file, output_writer& before_read, std::size_t block_size = 512 * 1024);
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
