@@ -109,6 +109,7 @@ bool line_reader::refill()
     next_cr_ = find(block_.get(), 0, end_, '\r');
     next_mark_ = find(block_.get(), 0, end_, end_of_file_mark);
     plain_end_ = scanned_to_ = 0;
+    next_lf_ = no_lf;
     return true;
 }
 
@@ -128,6 +129,7 @@ bool line_reader::read_line(std::string& line)
             append_without_cr(line, start, next_mark_ - position_);
             ended_ = true;
             position_ = end_ = plain_end_ = scanned_to_ = 0;
+            next_lf_ = no_lf;
             return !line.empty();
         }
         if (next_cr_ < position_ + run) {
@@ -155,7 +157,10 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
     plain_prefix = 0;
     if (position_ != end_) {
         const char* start = block_.get() + position_;
-        const void* lf = std::memchr(start, '\n', end_ - position_);
+        // No 0x0A lies between plain_end_ and scanned_to_, so the one after scanned_to_
+        // that plain_lines saw ends this line.
+        const bool lf_seen = plain_end_ <= position_ && position_ <= scanned_to_ && next_lf_ != no_lf;
+        const void* lf = lf_seen ? block_.get() + next_lf_ : std::memchr(start, '\n', end_ - position_);
         if (lf) {
             const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - block_.get());
             if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
@@ -180,6 +185,7 @@ std::string_view line_reader::plain_lines()
         const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
         scanned_to_ = position_ + scan.length;
         plain_end_ = position_ + scan.lines_end;  // only complete lines
+        next_lf_ = scan.next_lf == no_lf ? no_lf : position_ + scan.next_lf;
     }
     if (position_ >= plain_end_)
         return {};

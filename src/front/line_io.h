@@ -82,6 +82,7 @@ private:
     std::size_t next_mark_ = 0;  // the first 0x1A in the block, or end_
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
     std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
+    std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
     std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
     bool ended_ = false;
     bool failed_ = false;

@@ -87,7 +87,10 @@ inline __m128i load16(const std::uint8_t* p)
 struct plain_text_scan {
     std::size_t length;     // p[0..length) are plain text bytes, and p[length] is not (or n)
     std::size_t lines_end;  // just after the last 0x0A in p[0..length), or 0
+    std::size_t next_lf;    // the first 0x0A after p[length] if the scan saw it, or no_lf
 };
+
+inline constexpr std::size_t no_lf = static_cast<std::size_t>(-1);
 
 // Scans p[0..n) for its first byte that is not a plain text byte, 64 bytes a step with
 // SSE2, as whole blocks of ASCII lines are the case to be fast for. The last 0x0A is kept
@@ -118,7 +121,9 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
         if (other != 0) {
             const unsigned first = static_cast<unsigned>(std::countr_zero(other));
             keep_last_lf(i, lfs & ((std::uint64_t{1} << first) - 1));
-            return {i + first, lines_end};
+            const std::uint64_t lfs_after = lfs >> first;  // the line end, when it is near
+            const std::size_t next_lf = lfs_after != 0 ? i + first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
+            return {i + first, lines_end, next_lf};
         }
         keep_last_lf(i, lfs);
     }
@@ -126,7 +131,7 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     for (; i < n && is_plain_text_byte(p[i]); ++i)
         if (p[i] == 0x0A)
             lines_end = i + 1;
-    return {i, lines_end};
+    return {i, lines_end, no_lf};
 }
 
 }  // namespace tavrik
