@@ -228,9 +228,9 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
         return at + used;
     };
 
-    // Readers look up to three bytes ahead and must see 0 past the end: steps that start
-    // in the last three bytes read from a zero-padded copy.
-    constexpr std::size_t look_ahead = 3;
+    // Steps look ahead and must see 0 past the end: those that start in the last
+    // look_ahead bytes read from a zero-padded copy.
+    constexpr std::size_t look_ahead = Reading::look_ahead;
     const std::size_t body_end = length > look_ahead ? length - look_ahead : 0;
     const std::uint8_t* at = bytes;
     while (at < bytes + body_end)
