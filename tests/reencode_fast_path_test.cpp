@@ -103,6 +103,42 @@ TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
     }
 }
 
+// Every pair of bytes, alone, and after a kanji of the reader's own encoding with a byte
+// after it: every entry of the pair tables, at the start of a line, inside a run and in the
+// padded tail, against the plain loop.
+TEST(reencode_fast_path, every_byte_pair_matches_plain_loop)
+{
+    struct kanji_case {
+        reader_fn reader;
+        const char* name;
+        const char* kanji;  // puts the reader in a run of pairs
+    };
+    const kanji_case cases[] = {
+        {read_jis, "read_jis", "1B 24 42 30 21"},  // ESC $ B 亜
+        {read_sjis, "read_sjis", "88 9F"},         // 亜
+        {read_euc, "read_euc", "B0 A1"},           // 亜
+    };
+    for (const auto& reader : cases) {
+        const std::string kanji = from_hex(reader.kanji);
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(reader.name) + " with " + writer.name);
+            int faults = 0;
+            for (std::uint32_t pair = 0; pair < 0x10000 && faults < 3; ++pair) {
+                const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair)};
+                for (const std::string& line : {bytes, kanji + bytes + "A", kanji + bytes}) {
+                    const std::string fast = writer.fast(line, reader.reader);
+                    const std::string plain = writer.plain(line, reader.reader);
+                    if (fast != plain) {
+                        ++faults;
+                        ADD_FAILURE() << "line " << to_hex(line) << ": " << to_hex(fast)
+                                      << " instead of " << to_hex(plain);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The line converter from the detector and the plain writers alone.
 std::string plain_convert_line(std::string_view line, const writer_case& writer, text_code assumption)
 {
