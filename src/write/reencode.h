@@ -184,7 +184,7 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
     // One run or one step from at; no step starts at or after limit.
     const auto step = [&](const std::uint8_t* at, const std::uint8_t* limit) -> const std::uint8_t* {
         const std::uint32_t plain = Reading::plain_set(record);
-        const auto starts_plain_run = [plain](std::uint8_t b) {
+        const auto starts_plain_run = [&](std::uint8_t b) {
             return in_range(b, 0x20, 0x7E) && plain != no_plain_set;
         };
         if (starts_plain_run(at[0])) {
