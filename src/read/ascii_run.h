@@ -1,5 +1,6 @@
-// Counts runs of plain ASCII eight bytes at a time: the text between the characters that
-// need decoding is mostly such runs.
+// Runs of plain ASCII: within a line eight bytes at a time, as the text between the
+// characters that need decoding is mostly such runs; across whole blocks of ASCII lines
+// 64 bytes at a time with SSE2.
 #pragma once
 
 #include <bit>
