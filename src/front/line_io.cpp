@@ -63,16 +63,14 @@ void output_writer::write(std::string_view bytes)
     used_ += bytes.size();
 }
 
-std::uint8_t* output_writer::reserve(std::size_t n)
+std::uint8_t* output_writer::make_room(std::size_t n)
 {
-    if (used_ + n > room_) {
-        flush();
-        if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
-            buffer_.reset(new std::uint8_t[n]);
-            room_ = n;
-        }
+    flush();
+    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
+        buffer_.reset(new std::uint8_t[n]);
+        room_ = n;
     }
-    return buffer_.get() + used_;
+    return buffer_.get();
 }
 
 void output_writer::flush()

@@ -31,10 +31,15 @@ public:
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
-    std::uint8_t* reserve(std::size_t n);
+    std::uint8_t* reserve(std::size_t n)
+    {
+        return used_ + n <= room_ ? buffer_.get() + used_ : make_room(n);
+    }
     void commit(std::uint8_t* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
 private:
+    std::uint8_t* make_room(std::size_t n);
+
     int file_;
     std::size_t capacity_;
     std::size_t room_;  // the size of buffer_: capacity_, or more for one huge line
