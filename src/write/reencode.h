@@ -181,15 +181,17 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
     direct_output out{at_out};
     code_char record{set_ascii, 0};
 
-    // One run or one step from at; no step starts at or after limit.
-    const auto step = [&](const std::uint8_t* at, const std::uint8_t* limit) -> const std::uint8_t* {
+    // One run or one step from at. Runs and pair table steps read nothing at or after end,
+    // so they may go on into the last look_ahead bytes of the line, where a decoded step
+    // may not start.
+    const auto step = [&](const std::uint8_t* at, const std::uint8_t* end) -> const std::uint8_t* {
         const std::uint32_t plain = Reading::plain_set(record);
         const auto starts_plain_run = [&](std::uint8_t b) {
             return in_range(b, 0x20, 0x7E) && plain != no_plain_set;
         };
         if (starts_plain_run(at[0])) {
             writer.switch_set(plain, out);  // the first may switch the set
-            const std::size_t run = out.put_printable_run(at, static_cast<std::size_t>(limit - at));
+            const std::size_t run = out.put_printable_run(at, static_cast<std::size_t>(end - at));
             record = {plain, at[run - 1]};
             return at + run;
         }
@@ -200,6 +202,7 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
                 out.put_step(entry, step_length(entry));
             };
             const std::uint8_t* const from = at;
+            const std::uint8_t* const limit = end - 1;
             while (at < limit) {
                 std::uint32_t entry = table[std::uint32_t{at[0]} << 8 | at[1]];
                 // Runs of pairs get a loop of their own, which steps by a constant: the
@@ -234,7 +237,7 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
     const std::size_t body_end = length > look_ahead ? length - look_ahead : 0;
     const std::uint8_t* at = bytes;
     while (at < bytes + body_end)
-        at = step(at, bytes + body_end);
+        at = step(at, bytes + length);
     if (at < bytes + length) {
         std::uint8_t tail[2 * look_ahead + 2] = {};
         const std::size_t tail_length = static_cast<std::size_t>(bytes + length - at);
@@ -242,7 +245,7 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
             tail[i] = at[i];
         const std::uint8_t* tail_at = tail;
         while (tail_at < tail + tail_length)
-            tail_at = step(tail_at, tail + tail_length);
+            tail_at = step(tail_at, tail + tail_length + 1);  // a pair step may read a 0
     }
     writer.end_line(out);
     return out.at;
