@@ -1,18 +1,29 @@
-// Microbenchmarks of detect_code and of convert_line for every reader and writer, in bytes
-// per second, on the lines of the corpus that bench/make_corpus builds.
+// Microbenchmarks of detect_code, of convert_line for every reader and writer, and of the
+// whole line loop, in bytes per second, on the corpus that bench/make_corpus builds.
 // Run: tavrik_bench [--benchmark_filter=...]; TAVRIK_CORPUS names the corpus directory.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "detect/detect_code.h"
 #include "front/convert_line.h"
+#include "front/convert_stream.h"
+#include "front/platform_io.h"
 
 namespace {
+
+std::string corpus_path(const std::string& file)
+{
+    const char* dir = std::getenv("TAVRIK_CORPUS");
+    return std::string(dir ? dir : "build-corpus") + "/" + file;
+}
 
 // The first lines of a corpus file, about 4 MB of them, so that a round stays in cache.
 const std::vector<std::string>& corpus_lines(const std::string& file)
@@ -21,8 +32,7 @@ const std::vector<std::string>& corpus_lines(const std::string& file)
     for (const auto& [name, lines] : loaded)
         if (name == file)
             return lines;
-    const char* dir = std::getenv("TAVRIK_CORPUS");
-    std::ifstream in(std::string(dir ? dir : "build-corpus") + "/" + file, std::ios::binary);
+    std::ifstream in(corpus_path(file), std::ios::binary);
     std::vector<std::string> lines;
     std::size_t bytes = 0;
     for (std::string line; bytes < 4'000'000 && std::getline(in, line); bytes += line.size() + 1)
@@ -70,6 +80,29 @@ void convert(benchmark::State& state, const char* file, tavrik::text_code output
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_bytes(lines)));
 }
 
+// The line loop of the program over a whole corpus file, from the page cache to /dev/null.
+void stream(benchmark::State& state, const char* file, tavrik::text_code output)
+{
+    const std::string path = corpus_path(file);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const int null_output = ::open("/dev/null", O_WRONLY);
+    if (error || null_output < 0) {
+        state.SkipWithError("corpus missing: run bench/make_corpus");
+        return;
+    }
+    for (auto _ : state) {
+        const int input = tavrik::platform::open_input(path);
+        tavrik::output_writer out(null_output);
+        tavrik::line_reader lines(input, out);
+        tavrik::convert_stream(lines, out, output, tavrik::code_sjis);
+        out.flush();
+        tavrik::platform::close_input(input);
+    }
+    ::close(null_output);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 using tavrik::code_euc;
 using tavrik::code_jis;
 using tavrik::code_sjis;
@@ -92,6 +125,15 @@ BENCHMARK_CAPTURE(convert, euc_to_euc, "euc.txt", code_euc);
 BENCHMARK_CAPTURE(convert, sjis_kana_to_euc, "sjis_kana.txt", code_euc);
 BENCHMARK_CAPTURE(convert, mixed_to_sjis, "mixed.txt", code_sjis);
 BENCHMARK_CAPTURE(convert, ascii_to_sjis, "ascii.txt", code_sjis);
+
+// The directions of bench/compare.
+BENCHMARK_CAPTURE(stream, sjis_to_euc, "sjis.txt", code_euc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, euc_to_sjis, "euc.txt", code_sjis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, jis_to_sjis, "jis.txt", code_sjis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, sjis_to_jis, "sjis.txt", code_jis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, sjis_kana_to_euc, "sjis_kana.txt", code_euc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, mixed_to_sjis, "mixed.txt", code_sjis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, ascii_to_sjis, "ascii.txt", code_sjis)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

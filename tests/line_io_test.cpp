@@ -48,6 +48,20 @@ std::vector<std::string> read_all(const std::string& bytes, std::size_t block_si
     return lines;
 }
 
+// The same through next_line, whose views point into the block or into a copy.
+std::vector<std::string> read_all_views(const std::string& bytes, std::size_t block_size)
+{
+    filled_pipe input(bytes);
+    output_writer unused(-1);
+    line_reader reader(input.read_end(), unused, block_size);
+    std::vector<std::string> lines;
+    for (std::string_view line; reader.next_line(line);)
+        lines.push_back(to_hex(line));
+    std::string_view after_end;
+    EXPECT_FALSE(reader.next_line(after_end));
+    return lines;
+}
+
 struct lines_case {
     const char* name;
     const char* input;
@@ -79,6 +93,7 @@ TEST(line_reader, text_mode_lines)
         for (const std::size_t block_size : {1, 2, 3, 5, 16, 65536}) {
             SCOPED_TRACE("block size " + std::to_string(block_size));
             EXPECT_EQ(read_all(from_hex(row.input), block_size), row.expected);
+            EXPECT_EQ(read_all_views(from_hex(row.input), block_size), row.expected);
         }
     }
 }
@@ -111,6 +126,7 @@ TEST(line_reader, many_lines_of_arbitrary_bytes)
     for (const std::size_t block_size : {1, 7, 64, 4096}) {
         SCOPED_TRACE("block size " + std::to_string(block_size));
         EXPECT_EQ(read_all(input, block_size), expected);
+        EXPECT_EQ(read_all_views(input, block_size), expected);
     }
 }
 

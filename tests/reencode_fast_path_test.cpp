@@ -2,12 +2,15 @@
 // pseudo-random lines built from the bytes where the readers and writers branch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "detect/detect_code.h"
 #include "front/convert_line.h"
+#include "front/convert_stream.h"
 #include "read/readers.h"
 #include "test_support.h"
 #include "write/writers.h"
@@ -100,6 +103,42 @@ TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
     }
 }
 
+// Every pair of bytes, alone, and after a kanji of the reader's own encoding with a byte
+// after it: every entry of the pair tables, at the start of a line, inside a run and in the
+// padded tail, against the plain loop.
+TEST(reencode_fast_path, every_byte_pair_matches_plain_loop)
+{
+    struct kanji_case {
+        reader_fn reader;
+        const char* name;
+        const char* kanji;  // puts the reader in a run of pairs
+    };
+    const kanji_case cases[] = {
+        {read_jis, "read_jis", "1B 24 42 30 21"},  // ESC $ B 亜
+        {read_sjis, "read_sjis", "88 9F"},         // 亜
+        {read_euc, "read_euc", "B0 A1"},           // 亜
+    };
+    for (const auto& reader : cases) {
+        const std::string kanji = from_hex(reader.kanji);
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(reader.name) + " with " + writer.name);
+            int faults = 0;
+            for (std::uint32_t pair = 0; pair < 0x10000 && faults < 3; ++pair) {
+                const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair)};
+                for (const std::string& line : {bytes, kanji + bytes + "A", kanji + bytes}) {
+                    const std::string fast = writer.fast(line, reader.reader);
+                    const std::string plain = writer.plain(line, reader.reader);
+                    if (fast != plain) {
+                        ++faults;
+                        ADD_FAILURE() << "line " << to_hex(line) << ": " << to_hex(fast)
+                                      << " instead of " << to_hex(plain);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The line converter from the detector and the plain writers alone.
 std::string plain_convert_line(std::string_view line, const writer_case& writer, text_code assumption)
 {
@@ -130,6 +169,143 @@ TEST(reencode_fast_path, convert_line_matches_plain_loop_for_every_output_and_as
                     EXPECT_EQ(to_hex(fast), to_hex(expected));
                     EXPECT_EQ(to_hex(appended), to_hex(prefix + expected));
                     break;
+                }
+            }
+        }
+    }
+}
+
+// A whole input: runs of plain ASCII lines, random lines, CRs anywhere (also before a LF
+// and at a block edge), NUL, long lines, and, as asked, a 0x1A or no final 0x0A.
+std::string random_file(std::mt19937& random, bool with_end_mark, bool final_lf)
+{
+    std::string file;
+    for (int n = 0; n < 400; ++n) {
+        std::string line;
+        switch (random() % 5) {
+        case 0:  // plain ASCII, with TAB, SO, SI and DEL
+            for (std::size_t j = random() % 40; j > 0; --j)
+                line += "aZ \t\x0E\x0F\x7F~"[random() % 9];
+            break;
+        case 1:  // long enough to cross several blocks
+            for (int j = 0; j < 6; ++j)
+                line += random_line(random);
+            break;
+        default:
+            line = random_line(random);
+            break;
+        }
+        std::string cut;  // 0x0A and 0x1A belong to the file, not to lines
+        for (const char b : line)
+            if (b != '\n' && b != 0x1A)
+                cut += b;
+        if (random() % 8 == 0) {
+            const std::size_t at = random() % (cut.size() + 1);
+            cut = cut.substr(0, at) + '\r' + cut.substr(at);
+        }
+        file += cut;
+        file += random() % 6 == 0 ? "\r\n" : "\n";
+    }
+    if (with_end_mark) {
+        const std::size_t at = file.size() / 2 + random() % 64;
+        file = file.substr(0, at) + '\x1A' + file.substr(at);
+    }
+    if (!final_lf)
+        file += "ab\x88";
+    return file;
+}
+
+// What the line loop must write: the text-mode rules applied, then convert_line per line.
+std::string expected_output(const std::string& file, text_code output, text_code assumption)
+{
+    std::string text;
+    for (const char b : file) {
+        if (b == 0x1A)
+            break;
+        if (b != '\r')
+            text += b;
+    }
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string::npos)
+            lf = text.size();
+        out += convert_line(std::string_view(text).substr(start, lf - start), output, assumption);
+        out += line_end;
+        start = lf + 1;
+    }
+    return out;
+}
+
+// A temporary file holding bytes, read back from its start.
+class temporary_file {
+public:
+    temporary_file() : file_(std::tmpfile()) {}
+    ~temporary_file() { std::fclose(file_); }
+    int descriptor() const { return fileno(file_); }
+    void write_all(const std::string& bytes)
+    {
+        EXPECT_EQ(write(descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        lseek(descriptor(), 0, SEEK_SET);
+    }
+    std::string read_all()
+    {
+        lseek(descriptor(), 0, SEEK_SET);
+        std::string bytes;
+        char chunk[4096];
+        for (ssize_t got; (got = read(descriptor(), chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        return bytes;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The first line where two outputs differ, in hex, for a readable failure.
+std::string first_difference(const std::string& actual, const std::string& expected)
+{
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
+    return "at byte " + std::to_string(at) + ": " + to_hex(actual.substr(from, at - from + 8)) +
+           " instead of " + to_hex(expected.substr(from, at - from + 8));
+}
+
+TEST(reencode_fast_path, line_loop_matches_convert_line_for_whole_files)
+{
+    std::mt19937 random(77);
+    struct file_kind {
+        const char* name;
+        bool end_mark;
+        bool final_lf;
+    };
+    const file_kind kinds[] = {{"ends with LF", false, true},
+                               {"holds 0x1A", true, true},
+                               {"no final LF", false, false}};
+    for (const auto& kind : kinds) {
+        const std::string file = random_file(random, kind.end_mark, kind.final_lf);
+        for (const auto& writer : writers) {
+            const std::string expected = expected_output(file, writer.code, code_sjis);
+            for (const std::size_t block_size : {1, 2, 3, 7, 16, 61, 4096, 1 << 20}) {
+                for (const std::size_t capacity : {1, 16, 100, 1 << 16}) {
+                    SCOPED_TRACE(std::string(kind.name) + ", " + writer.name + ", block " +
+                                 std::to_string(block_size) + ", output buffer " +
+                                 std::to_string(capacity));
+                    temporary_file input;
+                    temporary_file output;
+                    input.write_all(file);
+                    {
+                        output_writer out(output.descriptor(), capacity);
+                        line_reader lines(input.descriptor(), out, block_size);
+                        convert_stream(lines, out, writer.code, code_sjis);
+                    }
+                    const std::string actual = output.read_all();
+                    if (actual != expected)
+                        ADD_FAILURE() << first_difference(actual, expected);
                 }
             }
         }

@@ -41,12 +41,17 @@ text_code classify_pair(std::uint8_t lead, std::uint8_t trail)
 
 text_code detect_code(std::string_view line)
 {
+    return detect_code_from(line, 0);
+}
+
+text_code detect_code_from(std::string_view line, std::size_t start)
+{
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
     const auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? bytes[i] : 0; };
 
     bool undecided_seen = false;
-    std::size_t position = 0;
+    std::size_t position = start;
     while (position < length) {
         const std::uint8_t b = bytes[position];
         if (b >= 0x20 && b <= 0x7F) {

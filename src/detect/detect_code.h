@@ -3,3 +3,14 @@
 
 #include "read/code_char.h"
 #include "tavrik/tavrik.h"  // declares detect_code
+
+#include <cstddef>
+#include <string_view>
+
+namespace tavrik {
+
+// detect_code for a line whose first start bytes are known to be printable ASCII, TAB, SO
+// or SI, which the scan would only step over.
+text_code detect_code_from(std::string_view line, std::size_t start);
+
+}  // namespace tavrik

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "front/platform_io.h"
+#include "read/ascii_run.h"
 
 namespace tavrik {
 
@@ -34,9 +35,9 @@ std::size_t find(const char* block, std::size_t from, std::size_t end, char c)
 
 }  // namespace
 
-output_writer::output_writer(int file, std::size_t capacity) : file_(file), capacity_(capacity)
+output_writer::output_writer(int file, std::size_t capacity)
+    : file_(file), capacity_(capacity), room_(capacity), buffer_(new std::uint8_t[capacity])
 {
-    pending_.reserve(capacity_);
 }
 
 output_writer::~output_writer()
@@ -48,21 +49,39 @@ void output_writer::write(std::string_view bytes)
 {
     if (failed_)
         return;
-    if (pending_.size() + bytes.size() > capacity_)
+    // A large piece, such as a block of plain lines, goes out as it is: one more write
+    // costs less than copying it.
+    const bool direct = bytes.size() >= capacity_ / 8;
+    if (used_ + bytes.size() > room_ || direct)
         flush();
-    if (bytes.size() >= capacity_) {  // a huge line goes out as it is, without a copy
+    if (direct) {
         if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
             failed_ = true;
         return;
     }
-    pending_.append(bytes);
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+std::uint8_t* output_writer::make_room(std::size_t n)
+{
+    flush();
+    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
+        buffer_.reset(new std::uint8_t[n]);
+        room_ = n;
+    }
+    return buffer_.get();
 }
 
 void output_writer::flush()
 {
-    if (!failed_ && !pending_.empty() && !platform::write_all(file_, pending_.data(), pending_.size()))
+    if (!failed_ && used_ != 0 && !platform::write_all(file_, buffer_.get(), used_))
         failed_ = true;
-    pending_.clear();
+    used_ = 0;
+    if (room_ > capacity_) {
+        buffer_.reset(new std::uint8_t[capacity_]);
+        room_ = capacity_;
+    }
 }
 
 line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size)
@@ -87,6 +106,8 @@ bool line_reader::refill()
     // One scan of the block for each rare byte, instead of one per line.
     next_cr_ = find(block_.get(), 0, end_, '\r');
     next_mark_ = find(block_.get(), 0, end_, end_of_file_mark);
+    plain_end_ = scanned_to_ = 0;
+    next_lf_ = no_lf;
     return true;
 }
 
@@ -105,7 +126,8 @@ bool line_reader::read_line(std::string& line)
         if (next_mark_ < position_ + run) {
             append_without_cr(line, start, next_mark_ - position_);
             ended_ = true;
-            position_ = end_ = 0;
+            position_ = end_ = plain_end_ = scanned_to_ = 0;
+            next_lf_ = no_lf;
             return !line.empty();
         }
         if (next_cr_ < position_ + run) {
@@ -120,6 +142,54 @@ bool line_reader::read_line(std::string& line)
         }
         position_ = end_;
     }
+}
+
+bool line_reader::next_line(std::string_view& line)
+{
+    std::size_t plain_prefix;
+    return next_line(line, plain_prefix);
+}
+
+bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
+{
+    plain_prefix = 0;
+    if (position_ != end_) {
+        const char* start = block_.get() + position_;
+        // No 0x0A lies between plain_end_ and scanned_to_, so the one after scanned_to_
+        // that plain_lines saw ends this line.
+        const bool lf_seen = plain_end_ <= position_ && position_ <= scanned_to_ && next_lf_ != no_lf;
+        const void* lf = lf_seen ? block_.get() + next_lf_ : std::memchr(start, '\n', end_ - position_);
+        if (lf) {
+            const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - block_.get());
+            if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
+                line = {start, lf_at - position_};
+                if (scanned_to_ > position_ && scanned_to_ <= lf_at)
+                    plain_prefix = scanned_to_ - position_;
+                position_ = lf_at + 1;
+                return true;
+            }
+        }
+    }
+    if (!read_line(joined_))
+        return false;
+    line = joined_;
+    return true;
+}
+
+std::string_view line_reader::plain_lines()
+{
+    if (position_ >= scanned_to_) {
+        const auto* block = reinterpret_cast<const std::uint8_t*>(block_.get());
+        const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
+        scanned_to_ = position_ + scan.length;
+        plain_end_ = position_ + scan.lines_end;  // only complete lines
+        next_lf_ = scan.next_lf == no_lf ? no_lf : position_ + scan.next_lf;
+    }
+    if (position_ >= plain_end_)
+        return {};
+    const std::string_view lines(block_.get() + position_, plain_end_ - position_);
+    position_ = plain_end_;
+    return lines;
 }
 
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +29,22 @@ public:
     void flush();
     bool failed() const { return failed_; }
 
+    // Room for n more bytes at the end of the output, to be filled in place; commit(end)
+    // then keeps the bytes up to end. Nothing else may be called in between.
+    std::uint8_t* reserve(std::size_t n)
+    {
+        return used_ + n <= room_ ? buffer_.get() + used_ : make_room(n);
+    }
+    void commit(std::uint8_t* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
 private:
+    std::uint8_t* make_room(std::size_t n);
+
     int file_;
     std::size_t capacity_;
-    std::string pending_;
+    std::size_t room_;  // the size of buffer_: capacity_, or more for one huge line
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t used_ = 0;
     bool failed_ = false;
 };
 
@@ -40,10 +53,25 @@ private:
 // converted line waits for input that has not arrived yet.
 class line_reader {
 public:
-    line_reader(int file, output_writer& before_read, std::size_t block_size = 64 * 1024);
+    line_reader(int file, output_writer& before_read, std::size_t block_size = 512 * 1024);
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
+
+    // The same, as a view that stays valid until the next call on this reader. It points
+    // into the input block when the line lies wholly inside it and holds no 0x0D, so most
+    // lines are never copied.
+    bool next_line(std::string_view& line);
+
+    // The same, with the number of leading bytes of the line that plain_lines has found
+    // to be plain text bytes (0 when it has not looked at the line).
+    bool next_line(std::string_view& line, std::size_t& plain_prefix);
+
+    // The complete lines from here on, their 0x0A included, as long as every byte is one
+    // that leaves a line plain ASCII text to be copied unchanged: 0x20..0x7F, TAB, SO, SI.
+    // Empty when the next line is not such a line or does not end in this block.
+    std::string_view plain_lines();
+
     bool failed() const { return failed_; }
 
 private:
@@ -57,6 +85,10 @@ private:
     std::size_t end_ = 0;
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
     std::size_t next_mark_ = 0;  // the first 0x1A in the block, or end_
+    std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
+    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
+    std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
+    std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
     bool ended_ = false;
     bool failed_ = false;
 };

@@ -1,7 +1,7 @@
 // tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
 #include <string>
 
-#include "front/convert_line.h"
+#include "front/convert_stream.h"
 #include "front/line_io.h"
 #include "front/options.h"
 #include "front/platform_io.h"
@@ -32,14 +32,7 @@ int main(int argc, char** argv)
 
     tavrik::output_writer out(tavrik::platform::standard_output);
     tavrik::line_reader lines(input, out);
-    std::string line;
-    std::string converted;
-    while (!out.failed() && lines.read_line(line)) {
-        converted.clear();
-        tavrik::convert_line_into(converted, line, opt.output_code, opt.input_assumption);
-        converted += tavrik::line_end;
-        out.write(converted);
-    }
+    tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
     out.flush();
     tavrik::platform::close_input(input);
     return lines.failed() || out.failed() ? 1 : 0;

@@ -1,11 +1,19 @@
-// Counts runs of plain ASCII eight bytes at a time: the text between the characters that
-// need decoding is mostly such runs.
+// Runs of plain ASCII: within a line eight bytes at a time, as the text between the
+// characters that need decoding is mostly such runs; across whole blocks of ASCII lines
+// 64 bytes at a time with SSE2.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "read/code_char.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAVRIK_SSE2 1
+#endif
 
 namespace tavrik {
 
@@ -25,6 +33,14 @@ constexpr std::uint64_t outside_ascii(std::uint64_t w)
     return outside & every_byte(0x80);
 }
 
+// The index of the first byte, in memory order, whose high bit is set in a mask of outside_ascii.
+constexpr std::size_t first_marked_byte(std::uint64_t outside)
+{
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(outside)
+                                                               : std::countl_zero(outside);
+    return static_cast<std::size_t>(bit) / 8;
+}
+
 // The number of leading bytes of p[0..n) in 0x20..0x7E (0x20..0x7F with with_del).
 template <bool with_del>
 inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
@@ -34,16 +50,89 @@ inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
         const std::uint64_t outside = outside_ascii<with_del>(w);
-        if (outside != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(outside)
-                                                                       : std::countl_zero(outside);
-            return i + static_cast<std::size_t>(bit) / 8;
-        }
+        if (outside != 0)
+            return i + first_marked_byte(outside);
     }
     constexpr std::uint8_t last = with_del ? 0x7F : 0x7E;
     while (i < n && p[i] >= 0x20 && p[i] <= last)
         ++i;
     return i;
+}
+
+// Bytes that keep a line plain ASCII text, which is copied unchanged whatever the output:
+// 0x20..0x7F, TAB, LF, SO and SI. CR and 0x1A are not among them: the line reader drops
+// the one and stops at the other.
+constexpr bool is_plain_text_byte(std::uint8_t b)
+{
+    return in_range(b, 0x20, 0x7F) || b == 0x09 || b == 0x0A || b == 0x0E || b == 0x0F;
+}
+
+#ifdef TAVRIK_SSE2
+// 0xFF in each byte of v that is a plain text byte.
+inline __m128i plain_text_bytes(__m128i v)
+{
+    // Signed compare: 0x20..0x7F are above 0x1F, 8-bit bytes are negative.
+    const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
+    const __m128i tab_or_lf =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
+    const __m128i so_or_si = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x0F));
+    return _mm_or_si128(printable, _mm_or_si128(tab_or_lf, so_or_si));
+}
+
+inline __m128i load16(const std::uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+struct plain_text_scan {
+    std::size_t length;     // p[0..length) are plain text bytes, and p[length] is not (or n)
+    std::size_t lines_end;  // just after the last 0x0A in p[0..length), or 0
+    std::size_t next_lf;    // the first 0x0A after p[length] if the scan saw it, or no_lf
+};
+
+inline constexpr std::size_t no_lf = static_cast<std::size_t>(-1);
+
+// Scans p[0..n) for its first byte that is not a plain text byte, 64 bytes a step with
+// SSE2, as whole blocks of ASCII lines are the case to be fast for. The last 0x0A is kept
+// without a branch: whether a step holds one is a coin toss.
+inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
+{
+    std::size_t i = 0;
+    std::size_t lines_end = 0;
+    const auto keep_last_lf = [&lines_end](std::size_t at, std::uint64_t lfs) {
+        const std::size_t candidate = at + static_cast<std::size_t>(std::bit_width(lfs));
+        lines_end = lfs != 0 ? candidate : lines_end;
+    };
+#ifdef TAVRIK_SSE2
+    const __m128i lf = _mm_set1_epi8(0x0A);
+    const auto masks = [&](const std::uint8_t* at, std::uint64_t& other, std::uint64_t& lfs) {
+        other = 0;
+        lfs = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = load16(at + 16 * k);
+            other |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu} << (16 * k);
+            lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << (16 * k);
+        }
+    };
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t other;
+        std::uint64_t lfs;
+        masks(p + i, other, lfs);
+        if (other != 0) {
+            const unsigned first = static_cast<unsigned>(std::countr_zero(other));
+            keep_last_lf(i, lfs & ((std::uint64_t{1} << first) - 1));
+            const std::uint64_t lfs_after = lfs >> first;  // the line end, when it is near
+            const std::size_t next_lf = lfs_after != 0 ? i + first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
+            return {i + first, lines_end, next_lf};
+        }
+        keep_last_lf(i, lfs);
+    }
+#endif
+    for (; i < n && is_plain_text_byte(p[i]); ++i)
+        if (p[i] == 0x0A)
+            lines_end = i + 1;
+    return {i, lines_end, no_lf};
 }
 
 }  // namespace tavrik

@@ -47,10 +47,19 @@ inline std::size_t decode_euc(const std::uint8_t* p, code_char& c)
     return 1;
 }
 
-// The set of printable ASCII read by this reader: itself, set_ascii, in every state.
-constexpr std::uint32_t euc_plain_set(const code_char&)
-{
-    return set_ascii;
-}
+// What the fast loop needs to know of this reader (see reencode_at). Printable ASCII reads
+// as itself, set_ascii, in every state. Only a single shift makes a step look further than
+// one byte ahead, so a table indexed by the next two bytes stands for every other step.
+struct euc_reading {
+    static constexpr std::size_t look_ahead = 3;  // the bytes after the first that a step may read
+    static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_euc(p, c); }
+    static constexpr std::uint32_t plain_set(const code_char&) { return set_ascii; }
+    static constexpr code_char table_state{set_ascii, 0};
+    static constexpr bool table_applies(const code_char&) { return true; }
+    static constexpr bool table_covers(std::uint8_t first)
+    {
+        return first != euc_single_shift_2 && first != euc_single_shift_3;
+    }
+};
 
 }  // namespace tavrik

@@ -101,11 +101,20 @@ inline std::size_t decode_jis(const std::uint8_t* p, code_char& c)
     return 1;
 }
 
-// The set of printable ASCII read by this reader: in the ASCII and pass-through states a
-// printable byte reads as itself in the set of the state and keeps the state.
-constexpr std::uint32_t jis_plain_set(const code_char& c)
-{
-    return c.set == set_ascii || c.set == set_byte ? c.set : no_plain_set;
-}
+// What the fast loop needs to know of this reader (see reencode_at). In the ASCII and
+// pass-through states a printable byte reads as itself in the set of the state and keeps
+// the state. In the kanji state a printable first byte takes the next byte as its partner,
+// whatever it is, and keeps the state: a table indexed by the pair stands for that step.
+struct jis_reading {
+    static constexpr std::size_t look_ahead = 3;  // the bytes after the first that a step may read
+    static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_jis(p, c); }
+    static constexpr std::uint32_t plain_set(const code_char& c)
+    {
+        return c.set == set_ascii || c.set == set_byte ? c.set : no_plain_set;
+    }
+    static constexpr code_char table_state{set_kanji, 0};
+    static constexpr bool table_applies(const code_char& c) { return c.set == set_kanji; }
+    static constexpr bool table_covers(std::uint8_t first) { return in_range(first, 0x20, 0x7E); }
+};
 
 }  // namespace tavrik

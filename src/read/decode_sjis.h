@@ -40,10 +40,16 @@ inline std::size_t decode_sjis(const std::uint8_t* p, code_char& c)
     return 1;
 }
 
-// The set of printable ASCII read by this reader: itself, set_ascii, in every state.
-constexpr std::uint32_t sjis_plain_set(const code_char&)
-{
-    return set_ascii;
-}
+// What the fast loop needs to know of this reader (see reencode_at). Printable ASCII reads
+// as itself, set_ascii, in every state. A step looks at one byte ahead at most, so a table
+// indexed by the next two bytes can stand for it in any state, for any first byte.
+struct sjis_reading {
+    static constexpr std::size_t look_ahead = 1;  // the bytes after the first that a step may read
+    static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_sjis(p, c); }
+    static constexpr std::uint32_t plain_set(const code_char&) { return set_ascii; }
+    static constexpr code_char table_state{set_ascii, 0};
+    static constexpr bool table_applies(const code_char&) { return true; }
+    static constexpr bool table_covers(std::uint8_t) { return true; }
+};
 
 }  // namespace tavrik

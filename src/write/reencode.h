@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,64 +76,202 @@ struct direct_output {
             *at++ = static_cast<std::uint8_t>(*s);
     }
 
-    void put_run(const std::uint8_t* p, std::size_t n)
+    // The two bytes of a pair table entry, stored whether or not both count.
+    void put_step(std::uint32_t entry, std::uint32_t length)
     {
-        std::memcpy(at, p, n);
-        at += n;
+        at[0] = static_cast<std::uint8_t>(entry);
+        at[1] = static_cast<std::uint8_t>(entry >> 8);
+        at += length;
+    }
+
+    // Copies the leading bytes of p[0..n) in 0x20..0x7E and returns their count. Words of
+    // eight go out whole: the bytes written after the run lie within the room that the
+    // rest of p[0..n) has, and later output overwrites them.
+    std::size_t put_printable_run(const std::uint8_t* p, std::size_t n)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            std::memcpy(at + i, &w, 8);
+            const std::uint64_t outside = outside_ascii<false>(w);
+            if (outside != 0) {
+                const std::size_t run = i + first_marked_byte(outside);
+                at += run;
+                return run;
+            }
+        }
+        for (; i < n && in_range(p[i], 0x20, 0x7E); ++i)
+            at[i] = p[i];
+        at += i;
+        return i;
     }
 };
 
+
+// A pair table does one step of a reader, with normalisation and emission, in one lookup by
+// the next two bytes: where a step depends on nothing else, the bytes it writes and the
+// bytes it consumes are a function of the pair. Each entry holds the bytes written (at most
+// two, the first in bits 0..7), their count (bits 16..17), the bytes consumed (bits 18..19)
+// and the set of the character written (bits 20..22), which the JIS writer needs for its
+// escapes. 0 marks a step that the table does not cover: it consumes at least one byte.
+inline constexpr std::uint32_t uncovered_step = 0;
+
+constexpr std::uint32_t step_length(std::uint32_t entry) { return entry >> 16 & 3; }
+constexpr std::size_t step_consumed(std::uint32_t entry) { return entry >> 18 & 3; }
+constexpr std::uint32_t step_set(std::uint32_t entry) { return entry >> 20 & 7; }
+
+// Each entry is what the reader's own step, normalize_char and the writer's emission step
+// give for that pair, so the table is exact by construction. The writer emits the character
+// twice, and the second time gives its bytes without a switch of set.
+template <typename Reading, typename Writer>
+std::unique_ptr<std::uint32_t[]> build_pair_table()
+{
+    auto table = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t pair = 0; pair < 0x10000; ++pair) {
+        // Indexed first byte first, so that the steps of one lead byte share cache lines.
+        const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
+        table[pair] = uncovered_step;
+        if (!Reading::table_covers(bytes[0]))
+            continue;
+        code_char record = Reading::table_state;
+        const std::size_t consumed = Reading::decode(bytes, record);
+        std::uint8_t written[16] = {};
+        std::size_t length = 0;
+        std::uint32_t set = 7;  // none: nothing is written
+        if (record.code != 0) {
+            code_char character = record;
+            normalize_char(character);
+            Writer writer{};
+            direct_output switch_first{written};
+            writer.emit(character, switch_first);
+            direct_output out{written};
+            writer.emit(character, out);
+            length = static_cast<std::size_t>(out.at - written);
+            set = character.set;
+        }
+        if (consumed <= 2 && length <= 2)
+            table[pair] = written[0] | std::uint32_t{written[1]} << 8 | length << 16 | consumed << 18 | set << 20;
+    }
+    return table;
+}
+
+// Built at the first line that needs it; 256 KB each.
+template <typename Reading, typename Writer>
+const std::uint32_t* pair_table()
+{
+    static const std::unique_ptr<std::uint32_t[]> table = build_pair_table<Reading, Writer>();
+    return table.get();
+}
+
 // The fast path: the same steps as reencode_line with the reader known at compile time, so
-// reader, normalisation and emission fold into one loop body, appended to result.
-// Writer::max_growth bounds the bytes written per byte of input, end of line included.
+// reader, normalisation and emission fold into one loop body. It writes at out, which
+// must have room for Writer::max_growth * (size + 1) bytes, and returns the end: the bound
+// covers the bytes written per byte of input, end of line included.
 // Runs of printable ASCII that read as themselves are copied whole: with every writer, a
-// character of the same set as the one before it goes out as its own byte.
-template <auto decode, auto plain_set, typename Writer>
-void reencode_append(std::string& result, std::string_view line, Writer writer)
+// character of the same set as the one before it goes out as its own byte. Runs of other
+// steps go through the pair table where it covers them. Either kind of run has a loop of
+// its own, whose branches keep going the same way within a run.
+template <typename Reading, typename Writer>
+std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer writer)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
-    const std::size_t start = result.size();
-    result.resize(start + Writer::max_growth * (length + 1));
-    direct_output out{reinterpret_cast<std::uint8_t*>(result.data()) + start};
+    const std::uint32_t* const table = pair_table<Reading, Writer>();
+    direct_output out{at_out};
     code_char record{set_ascii, 0};
 
-    const auto step = [&](const std::uint8_t* at, std::size_t left) -> std::size_t {
-        const std::uint32_t plain = plain_set(record);
-        if (at[0] >= 0x20 && at[0] <= 0x7E && plain != no_plain_set) {
-            const std::size_t run = ascii_run<false>(at, left);
-            record = {plain, at[0]};
-            writer.emit(record, out);  // the first may switch the set
-            out.put_run(at + 1, run - 1);
-            record.code = at[run - 1];
-            return run;
+    // One run or one step from at. Runs and pair table steps read nothing at or after end,
+    // so they may go on into the last look_ahead bytes of the line, where a decoded step
+    // may not start.
+    const auto step = [&](const std::uint8_t* at, const std::uint8_t* end) -> const std::uint8_t* {
+        const std::uint32_t plain = Reading::plain_set(record);
+        const auto starts_plain_run = [&](std::uint8_t b) {
+            return in_range(b, 0x20, 0x7E) && plain != no_plain_set;
+        };
+        if (starts_plain_run(at[0])) {
+            writer.switch_set(plain, out);  // the first may switch the set
+            const std::size_t run = out.put_printable_run(at, static_cast<std::size_t>(end - at));
+            record = {plain, at[run - 1]};
+            return at + run;
         }
-        const std::size_t used = decode(at, record);
+        if (Reading::table_applies(record)) {
+            const auto put = [&](std::uint32_t entry) {
+                if (step_length(entry) != 0)
+                    writer.switch_set(step_set(entry), out);
+                out.put_step(entry, step_length(entry));
+            };
+            const std::uint8_t* const from = at;
+            const std::uint8_t* const limit = end - 1;
+            while (at < limit) {
+                std::uint32_t entry = table[std::uint32_t{at[0]} << 8 | at[1]];
+                // Runs of pairs get a loop of their own, which steps by a constant: the
+                // next lookup then starts before this one has arrived.
+                while (step_consumed(entry) == 2) {
+                    put(entry);
+                    at += 2;
+                    if (at >= limit)
+                        return at;
+                    entry = table[std::uint32_t{at[0]} << 8 | at[1]];
+                }
+                if (entry == uncovered_step || starts_plain_run(at[0]))
+                    break;
+                put(entry);
+                at += 1;
+            }
+            if (at != from)
+                return at;
+        }
+        const std::size_t used = Reading::decode(at, record);
         if (record.code != 0) {  // escape, shift code or 0x00: nothing to write
             code_char character = record;  // the reader's record keeps its shift state
             normalize_char(character);
             writer.emit(character, out);
         }
-        return used;
+        return at + used;
     };
 
-    // Readers look up to three bytes ahead and must see 0 past the end: the last three
-    // bytes are read from a zero-padded copy.
-    constexpr std::size_t look_ahead = 3;
+    // Steps look ahead and must see 0 past the end: those that start in the last
+    // look_ahead bytes read from a zero-padded copy.
+    constexpr std::size_t look_ahead = Reading::look_ahead;
     const std::size_t body_end = length > look_ahead ? length - look_ahead : 0;
-    std::size_t position = 0;
-    while (position < body_end)
-        position += step(bytes + position, length - position);
-    if (position < length) {
+    const std::uint8_t* at = bytes;
+    while (at < bytes + body_end)
+        at = step(at, bytes + length);
+    if (at < bytes + length) {
         std::uint8_t tail[2 * look_ahead + 2] = {};
-        const std::size_t tail_length = length - position;
-        std::memcpy(tail, bytes + position, tail_length);
-        std::size_t tail_position = 0;
-        while (tail_position < tail_length)
-            tail_position += step(tail + tail_position, tail_length - tail_position);
+        const std::size_t tail_length = static_cast<std::size_t>(bytes + length - at);
+        for (std::size_t i = 0; i < tail_length; ++i)  // at most look_ahead bytes
+            tail[i] = at[i];
+        const std::uint8_t* tail_at = tail;
+        while (tail_at < tail + tail_length)
+            tail_at = step(tail_at, tail + tail_length + 1);  // a pair step may read a 0
     }
     writer.end_line(out);
-    result.resize(static_cast<std::size_t>(out.at - reinterpret_cast<std::uint8_t*>(result.data())));
+    return out.at;
+}
+
+// The fast path for the line's code (code_jis, code_euc, anything else Shift JIS).
+template <typename Writer>
+std::uint8_t* reencode_code_at(std::uint8_t* out, std::string_view line, text_code line_code,
+                               Writer writer)
+{
+    switch (line_code) {
+    case code_jis: return reencode_at<jis_reading>(out, line, writer);
+    case code_euc: return reencode_at<euc_reading>(out, line, writer);
+    default: return reencode_at<sjis_reading>(out, line, writer);
+    }
+}
+
+// The fast path appended to result.
+template <typename Reading, typename Writer>
+void reencode_append(std::string& result, std::string_view line, Writer writer)
+{
+    const std::size_t start = result.size();
+    result.resize(start + Writer::max_growth * (line.size() + 1));
+    auto* base = reinterpret_cast<std::uint8_t*>(result.data());
+    const std::uint8_t* end = reencode_at<Reading>(base + start, line, writer);
+    result.resize(static_cast<std::size_t>(end - base));
 }
 
 // Appends the converted line to result: the fast path for the three readers, the plain
@@ -141,11 +280,11 @@ template <typename Writer>
 void reencode_into(std::string& result, std::string_view line, reader_fn reader, Writer writer)
 {
     if (reader == read_sjis)
-        reencode_append<decode_sjis, sjis_plain_set>(result, line, writer);
+        reencode_append<sjis_reading>(result, line, writer);
     else if (reader == read_euc)
-        reencode_append<decode_euc, euc_plain_set>(result, line, writer);
+        reencode_append<euc_reading>(result, line, writer);
     else if (reader == read_jis)
-        reencode_append<decode_jis, jis_plain_set>(result, line, writer);
+        reencode_append<jis_reading>(result, line, writer);
     else
         result += reencode_line(line, reader, writer);
 }

@@ -26,8 +26,13 @@ struct euc_steps {
     }
 
     template <typename Out>
+    void switch_set(std::uint32_t, Out&) {}  // no shift state
+
+    template <typename Out>
     void end_line(Out&) {}
 };
+
+static_assert(output_room(code_euc, 0) == euc_steps::max_growth);
 
 }  // namespace
 
@@ -41,6 +46,11 @@ std::string write_euc(std::string_view line, reader_fn reader)
 void append_euc(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, euc_steps{});
+}
+
+std::uint8_t* write_euc_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, euc_steps{});
 }
 
 std::string plain_write_euc(std::string_view line, reader_fn reader)

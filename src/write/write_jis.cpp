@@ -24,16 +24,23 @@ struct jis_steps {
     template <typename Out>
     void emit(const code_char& c, Out& out)
     {
-        if (c.set != last_set) {
-            if (c.set == set_kanji)
+        switch_set(c.set, out);
+        out.put_code(c.code);
+    }
+
+    // The escape before a character of another set than the last one.
+    template <typename Out>
+    void switch_set(std::uint32_t set, Out& out)
+    {
+        if (set != last_set) {
+            if (set == set_kanji)
                 out.put_string(kanji_in);
-            else if (c.set == set_supplement)
+            else if (set == set_supplement)
                 out.put_string(supplement_in);
             else if (is_double_byte(last_set))
                 out.put_string(ascii_in);  // single bytes share the ASCII designation
-            last_set = c.set;
+            last_set = set;
         }
-        out.put_code(c.code);
     }
 
     // A line closed in set_byte also gets ESC ( B, though no switch to it wrote one.
@@ -44,6 +51,8 @@ struct jis_steps {
             out.put_string(ascii_in);
     }
 };
+
+static_assert(output_room(code_jis, 0) == jis_steps::max_growth);
 
 }  // namespace
 
@@ -57,6 +66,11 @@ std::string write_jis(std::string_view line, reader_fn reader)
 void append_jis(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, jis_steps{});
+}
+
+std::uint8_t* write_jis_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, jis_steps{});
 }
 
 std::string plain_write_jis(std::string_view line, reader_fn reader)

@@ -22,6 +22,9 @@ struct sjis_steps {
     }
 
     template <typename Out>
+    void switch_set(std::uint32_t, Out&) {}  // no shift state
+
+    template <typename Out>
     void end_line(Out&) {}
 
     // Inverse of sjis_pair_to_jis for rows 0x21..0x98 and cells 0x21..0x7E. Other codes
@@ -46,6 +49,8 @@ struct sjis_steps {
     }
 };
 
+static_assert(output_room(code_sjis, 0) == sjis_steps::max_growth);
+
 }  // namespace
 
 std::string write_sjis(std::string_view line, reader_fn reader)
@@ -58,6 +63,11 @@ std::string write_sjis(std::string_view line, reader_fn reader)
 void append_sjis(std::string& result, std::string_view line, reader_fn reader)
 {
     reencode_into(result, line, reader, sjis_steps{});
+}
+
+std::uint8_t* write_sjis_at(std::uint8_t* out, std::string_view line, text_code line_code)
+{
+    return reencode_code_at(out, line, line_code, sjis_steps{});
 }
 
 std::string plain_write_sjis(std::string_view line, reader_fn reader)

@@ -1,6 +1,8 @@
 // The three output encoders and the one loop they share.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,26 @@ std::string write_sjis(std::string_view line, reader_fn reader);
 void append_jis(std::string& result, std::string_view line, reader_fn reader);
 void append_euc(std::string& result, std::string_view line, reader_fn reader);
 void append_sjis(std::string& result, std::string_view line, reader_fn reader);
+
+// The most bytes written per byte of input, end of line included, by each output code:
+// ESC $ B before a kana byte widened to a pair for JIS, the widened pair for the others.
+constexpr std::size_t max_growth(text_code output_code)
+{
+    return output_code == code_jis ? 5 : 2;
+}
+
+// The room that the conversion of a line of size bytes needs, end of line included.
+constexpr std::size_t output_room(text_code output_code, std::size_t size)
+{
+    return max_growth(output_code) * (size + 1);
+}
+
+// The same conversions for a line of the given detected code (code_jis, code_euc, anything
+// else read as Shift JIS), written at out, which has output_room bytes; bytes after the
+// output may be overwritten within that room. Each returns the end of what it wrote.
+std::uint8_t* write_jis_at(std::uint8_t* out, std::string_view line, text_code line_code);
+std::uint8_t* write_euc_at(std::uint8_t* out, std::string_view line, text_code line_code);
+std::uint8_t* write_sjis_at(std::uint8_t* out, std::string_view line, text_code line_code);
 
 // The same conversions through the reader pointer, one character at a time, without the
 // fast path: the reference that the fast path must match byte for byte.

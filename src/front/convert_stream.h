@@ -1,0 +1,21 @@
+// The line loop over a whole input: every line converted, followed by a line end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "front/line_io.h"
+#include "read/code_char.h"
+
+namespace tavrik {
+
+// convert_line with line_end written into out, straight into its buffer. The first
+// plain_prefix bytes of the line are known to be printable ASCII, TAB, SO or SI.
+void convert_line_to(output_writer& out, std::string_view line, text_code output_code,
+                     text_code input_assumption, std::size_t plain_prefix = 0);
+
+// Converts every line that lines yields into out, until the input ends or a write fails.
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code,
+                    text_code input_assumption);
+
+}  // namespace tavrik
