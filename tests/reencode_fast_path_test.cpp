@@ -84,9 +84,9 @@ const writer_case writers[] = {
     {"write_euc", code_euc, write_euc, plain_write_euc},
 };
 
-TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
+// Every line through every reader and writer, the fast path against the plain loop.
+void expect_fast_path_matches_plain_loop(const std::vector<std::string>& lines)
 {
-    const std::vector<std::string> lines = random_lines();
     for (const auto& reader : readers) {
         for (const auto& writer : writers) {
             SCOPED_TRACE(std::string(reader.name) + " with " + writer.name);
@@ -101,6 +101,53 @@ TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
             }
         }
     }
+}
+
+TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
+{
+    expect_fast_path_matches_plain_loop(random_lines());
+}
+
+// A long line mostly of characters that keep their length (ASCII, pairs of each
+// encoding over their whole byte ranges), with now and then a byte that ends such a run,
+// so that runs of every length start and stop at every offset.
+std::string long_pair_line(std::mt19937& random)
+{
+    const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {
+        return static_cast<char>(lo + random() % (hi - lo + 1));
+    };
+    std::string line;
+    const std::size_t length = 17 + random() % 120;
+    const std::uint32_t encoding = random() % 3;
+    if (encoding == 0)
+        line += from_hex("1B 24 42");  // ESC $ B
+    while (line.size() < length) {
+        const std::uint32_t kind = random() % 40;
+        if (kind == 0) {  // a byte or fragment that no run of pairs holds
+            line += from_hex(fragments[random() % std::size(fragments)]);
+        } else if (kind < 8) {
+            line += byte_in(0x20, 0x7E);
+        } else if (encoding == 0) {  // JIS kanji run
+            line += byte_in(0x21, 0x7E);
+            line += byte_in(0x21, 0x7E);
+        } else if (encoding == 1) {  // Shift JIS, every lead and trail
+            line += random() % 3 == 0 ? byte_in(0xE0, 0xFC) : byte_in(0x81, 0x9F);
+            line += random() % 3 == 0 ? byte_in(0x40, 0x7E) : byte_in(0x80, 0xFC);
+        } else {  // EUC-JP
+            line += byte_in(0xA1, 0xFE);
+            line += byte_in(0xA1, 0xFE);
+        }
+    }
+    return line;
+}
+
+TEST(reencode_fast_path, long_runs_of_pairs_match_plain_loop)
+{
+    std::mt19937 random(4242);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(long_pair_line(random));
+    expect_fast_path_matches_plain_loop(lines);
 }
 
 // Every pair of bytes, alone, and after a kanji of the reader's own encoding with a byte

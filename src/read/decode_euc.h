@@ -51,6 +51,7 @@ inline std::size_t decode_euc(const std::uint8_t* p, code_char& c)
 // as itself, set_ascii, in every state. Only a single shift makes a step look further than
 // one byte ahead, so a table indexed by the next two bytes stands for every other step.
 struct euc_reading {
+    static constexpr text_code encoding = code_euc;
     static constexpr std::size_t look_ahead = 3;  // the bytes after the first that a step may read
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_euc(p, c); }
     static constexpr std::uint32_t plain_set(const code_char&) { return set_ascii; }

@@ -106,6 +106,7 @@ inline std::size_t decode_jis(const std::uint8_t* p, code_char& c)
 // the state. In the kanji state a printable first byte takes the next byte as its partner,
 // whatever it is, and keeps the state: a table indexed by the pair stands for that step.
 struct jis_reading {
+    static constexpr text_code encoding = code_jis;
     static constexpr std::size_t look_ahead = 3;  // the bytes after the first that a step may read
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_jis(p, c); }
     static constexpr std::uint32_t plain_set(const code_char& c)

@@ -44,6 +44,7 @@ inline std::size_t decode_sjis(const std::uint8_t* p, code_char& c)
 // as itself, set_ascii, in every state. A step looks at one byte ahead at most, so a table
 // indexed by the next two bytes can stand for it in any state, for any first byte.
 struct sjis_reading {
+    static constexpr text_code encoding = code_sjis;
     static constexpr std::size_t look_ahead = 1;  // the bytes after the first that a step may read
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return decode_sjis(p, c); }
     static constexpr std::uint32_t plain_set(const code_char&) { return set_ascii; }

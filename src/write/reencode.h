@@ -1,6 +1,7 @@
 // The re-encoding loop: read, normalise a copy, emit; the writers supply the emit steps.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "read/decode_jis.h"
 #include "read/decode_sjis.h"
 #include "write/kanji_buffer.h"
+#include "write/pair_blocks.h"
 
 namespace tavrik {
 
@@ -185,6 +187,15 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
     // so they may go on into the last look_ahead bytes of the line, where a decoded step
     // may not start.
     const auto step = [&](const std::uint8_t* at, const std::uint8_t* end) -> const std::uint8_t* {
+        if constexpr (has_pair_blocks(Reading::encoding, Writer::encoding)) {
+            // Blocks of characters that keep their length. The character they stop at goes
+            // on below, unless a decoded step could not start there.
+            if (Reading::table_applies(record) && end - at >= 17) {
+                convert_blocks<Reading::encoding, Writer::encoding>(at, out.at, end);
+                if (end - at <= static_cast<std::ptrdiff_t>(Reading::look_ahead))
+                    return at;
+            }
+        }
         const std::uint32_t plain = Reading::plain_set(record);
         const auto starts_plain_run = [&](std::uint8_t b) {
             return in_range(b, 0x20, 0x7E) && plain != no_plain_set;
@@ -240,8 +251,10 @@ std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer wr
         at = step(at, bytes + length);
     if (at < bytes + length) {
         std::uint8_t tail[2 * look_ahead + 2] = {};
-        const std::size_t tail_length = static_cast<std::size_t>(bytes + length - at);
-        for (std::size_t i = 0; i < tail_length; ++i)  // at most look_ahead bytes
+        // At most look_ahead bytes, as the steps above stop only past body_end; said again
+        // for the compiler, which cannot see it through the blocks.
+        const std::size_t tail_length = std::min(static_cast<std::size_t>(bytes + length - at), look_ahead);
+        for (std::size_t i = 0; i < tail_length; ++i)
             tail[i] = at[i];
         const std::uint8_t* tail_at = tail;
         while (tail_at < tail + tail_length)

@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint8_t single_shift_3 = 0x8F;
 
 struct euc_steps {
+    static constexpr text_code encoding = code_euc;
     // Two bytes per input byte at most: a kana byte becomes a kanji pair.
     static constexpr std::size_t max_growth = 2;
 

@@ -16,6 +16,7 @@ constexpr bool is_double_byte(std::uint32_t set)
 }
 
 struct jis_steps {
+    static constexpr text_code encoding = code_jis;
     // Five bytes per input byte at most: ESC $ B before a kana byte widened to a pair.
     static constexpr std::size_t max_growth = 5;
 

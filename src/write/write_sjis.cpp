@@ -7,6 +7,7 @@ namespace tavrik {
 namespace {
 
 struct sjis_steps {
+    static constexpr text_code encoding = code_sjis;
     // Two bytes per input byte at most: a kana byte becomes a kanji pair.
     static constexpr std::size_t max_growth = 2;
 
