@@ -1,7 +1,6 @@
 // The one place that knows which reader and writer belong to which encoding.
 #include "front/convert_line.h"
 
-#include "detect/detect_code.h"
 #include "read/readers.h"
 #include "write/writers.h"
 
@@ -29,20 +28,13 @@ append_fn writer_for(text_code code)
     }
 }
 
-bool is_copied(text_code code)
-{
-    return code == code_ascii || code == code_not_text;
-}
-
 }  // namespace
 
 void convert_line_into(std::string& result, std::string_view line, text_code output_code,
                        text_code input_assumption)
 {
-    text_code line_code = detect_code(line);
-    if (line_code == code_undecided)
-        line_code = input_assumption;
-    if (is_copied(output_code) || is_copied(line_code))
+    const text_code line_code = line_code_of(line, input_assumption);
+    if (is_copied(output_code, line_code))
         result.append(line);
     else
         writer_for(output_code)(result, line, reader_for(line_code));

@@ -1,15 +1,32 @@
 // Converts one line: detect its encoding, then copy it or read and write it again.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "detect/detect_code.h"
 #include "read/code_char.h"
 #include "tavrik/tavrik.h"  // declares convert_line
 
 namespace tavrik {
 
-// convert_line appended to result: the line loop reuses one string and allocates nothing.
+// The code a line is read in: the detector's answer, or input_assumption when that is
+// undecided. The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
+inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
+{
+    const text_code detected = detect_code_from(line, plain_prefix);
+    return detected == code_undecided ? input_assumption : detected;
+}
+
+// Whether the line goes out as it came in: lines of ASCII or not text, or output in either.
+constexpr bool is_copied(text_code output_code, text_code line_code)
+{
+    return output_code == code_ascii || output_code == code_not_text || line_code == code_ascii ||
+           line_code == code_not_text;
+}
+
+// convert_line appended to result, so that a caller converting many lines reuses one string.
 void convert_line_into(std::string& result, std::string_view line, text_code output_code,
                        text_code input_assumption);
 

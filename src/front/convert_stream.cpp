@@ -4,17 +4,12 @@
 
 #include <cstring>
 
-#include "detect/detect_code.h"
+#include "front/convert_line.h"
 #include "write/writers.h"
 
 namespace tavrik {
 
 namespace {
-
-bool is_copied(text_code code)
-{
-    return code == code_ascii || code == code_not_text;
-}
 
 std::uint8_t* put_line_end(std::uint8_t* at)
 {
@@ -27,10 +22,8 @@ std::uint8_t* put_line_end(std::uint8_t* at)
 void convert_line_to(output_writer& out, std::string_view line, text_code output_code,
                      text_code input_assumption, std::size_t plain_prefix)
 {
-    text_code line_code = detect_code_from(line, plain_prefix);
-    if (line_code == code_undecided)
-        line_code = input_assumption;
-    if (is_copied(output_code) || is_copied(line_code)) {
+    const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
+    if (is_copied(output_code, line_code)) {
         std::uint8_t* at = out.reserve(line.size() + line_end.size());
         if (!line.empty())
             std::memcpy(at, line.data(), line.size());
