@@ -115,6 +115,19 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
             lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << (16 * k);
         }
     };
+    // A line of Japanese text mostly stops the scan within its first bytes: 16 bytes first.
+    if (n >= 16) {
+        const __m128i v = load16(p);
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu;
+        if (other != 0) {
+            const unsigned first = static_cast<unsigned>(std::countr_zero(other));
+            const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+            keep_last_lf(0, lfs & ((1u << first) - 1));
+            const unsigned lfs_after = lfs >> first;
+            const std::size_t next_lf = lfs_after != 0 ? first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
+            return {first, lines_end, next_lf};
+        }
+    }
     for (; i + 64 <= n; i += 64) {
         std::uint64_t other;
         std::uint64_t lfs;

@@ -32,13 +32,15 @@ inline unsigned bits_of(__m128i mask)
     return static_cast<unsigned>(_mm_movemask_epi8(mask));
 }
 
-// 0xFF in byte i of the result for each bit i of m (bits 0..15).
+// 0xFF in byte i of the result for each bit i of m (bits 0..15): each byte of m spread over
+// eight bytes, then one bit tested in each.
 inline __m128i bytes_of(unsigned m)
 {
-    constexpr std::uint64_t spread = 0x0101010101010101u;
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(m));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
     const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
-    const __m128i v = _mm_set_epi64x(static_cast<long long>((m >> 8 & 0xFF) * spread),
-                                     static_cast<long long>((m & 0xFF) * spread));
     return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
 }
 
@@ -60,13 +62,14 @@ constexpr unsigned partners(unsigned firsts)
     return (even ^ even_started << 1) & follows;
 }
 
-// Where the characters of a block lie: the first and second bytes of its pairs (seconds
-// also at bit 16, the byte after the block) and a stop at the first byte of each character
-// this file does not convert. carry is 1 when byte 0 is the second byte of a pair.
+// Where the characters of a block lie: the second bytes of its pairs (also at bit 16, the
+// byte after the block) and a stop at the first byte of each character this file does not
+// convert. carry is 1 when byte 0 is the second byte of a pair. The first bytes are the
+// bytes of the lead range that are no seconds, so only the seconds go from bits to bytes.
 struct block_marks {
-    unsigned firsts;
     unsigned seconds;
     unsigned stops;
+    __m128i lead_range;  // 0xFF in each byte of the lead range
 };
 
 // The pairs of a block whose bytes of `first_range` take the next byte as their partner.
@@ -84,29 +87,31 @@ constexpr unsigned pair_seconds(unsigned first_range, unsigned carry)
 inline block_marks sjis_marks(__m128i v, std::uint8_t after, unsigned carry)
 {
     const __m128i low_leads = within(v, 0x81, 0x9F);
-    const unsigned lead_range = bits_of(_mm_or_si128(low_leads, within(v, 0xE0, 0xFC)));
+    const __m128i lead_bytes = _mm_or_si128(low_leads, within(v, 0xE0, 0xFC));
+    const unsigned lead_range = bits_of(lead_bytes);
     const unsigned seconds = pair_seconds(lead_range, carry);
     const unsigned firsts = lead_range & ~seconds;
     const unsigned plain = bits_of(within(v, 0x20, 0x7E));
-    const unsigned trails = bits_of(_mm_or_si128(within(v, 0x40, 0x7E), within(v, 0x80, 0xFC))) |
+    const unsigned trails = bits_of(_mm_andnot_si128(_mm_cmpeq_epi8(v, splat(0x7F)), within(v, 0x40, 0xFC))) |
                             unsigned{is_sjis_trail(after)} << 16;
     const unsigned kept_rows = bits_of(_mm_or_si128(low_leads, within(v, 0xE0, 0xEF)));
     // A lead of a higher row or without its trail, a byte of no pair that is not ASCII.
     const unsigned stops = (firsts & ~(kept_rows & trails >> 1)) | (~(lead_range | seconds | plain) & 0xFFFFu);
-    return {firsts, seconds, stops};
+    return {seconds, stops, lead_bytes};
 }
 
 // EUC-JP: pairs of 0xA1..0xFE, which pair off from the start of a run of such bytes, and
 // printable ASCII.
 inline block_marks euc_marks(__m128i v, std::uint8_t after, unsigned carry)
 {
-    const unsigned high = bits_of(within(v, 0xA1, 0xFE));
+    const __m128i high_bytes = within(v, 0xA1, 0xFE);
+    const unsigned high = bits_of(high_bytes);
     const unsigned seconds = pair_seconds(high, carry);
     const unsigned firsts = high & ~seconds;
     const unsigned plain = bits_of(within(v, 0x20, 0x7E));
     const unsigned high_after = high | unsigned{is_euc_byte(after)} << 16;
     const unsigned stops = (firsts & ~(high_after >> 1)) | (~(high | plain) & 0xFFFFu);
-    return {firsts, seconds, stops};
+    return {seconds, stops, high_bytes};
 }
 
 // A JIS kanji run: pairs of 0x21..0x7E, which never cross the block end; a stop at the
@@ -114,7 +119,7 @@ inline block_marks euc_marks(__m128i v, std::uint8_t after, unsigned carry)
 inline block_marks jis_kanji_marks(__m128i v)
 {
     const unsigned other = ~bits_of(within(v, 0x21, 0x7E)) & 0xFFFFu;
-    return {0x5555u, 0xAAAAu, (other | other >> 1) & 0x5555u};
+    return {0xAAAAu, (other | other >> 1) & 0x5555u, _mm_set1_epi8(-1)};
 }
 
 // Shift JIS pairs to EUC-JP; next holds the bytes one further on. Other bytes unchanged.
@@ -127,7 +132,7 @@ inline __m128i sjis_to_euc(__m128i v, __m128i next, const block_marks& marks)
     const __m128i above_7f = _mm_cmplt_epi8(v, _mm_setzero_si128());
     const __m128i trail = _mm_sub_epi8(_mm_add_epi8(_mm_add_epi8(v, splat(0x61)), above_7f),
                                        _mm_and_si128(even_row, splat(0x5E)));
-    return select(bytes_of(marks.firsts), lead, select(bytes_of(marks.seconds & 0xFFFFu), trail, v));
+    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.lead_range, lead, v));
 }
 
 // EUC-JP pairs to Shift JIS; before holds the bytes one back. Other bytes unchanged.
@@ -140,7 +145,7 @@ inline __m128i euc_to_sjis(__m128i v, __m128i before, const block_marks& marks)
     const __m128i odd_row = _mm_cmpeq_epi8(_mm_and_si128(before, splat(1)), splat(1));
     const __m128i odd_trail = _mm_sub_epi8(_mm_add_epi8(v, splat(0x9F)), within(v, 0xE0, 0xFE));
     const __m128i trail = select(odd_row, odd_trail, _mm_sub_epi8(v, splat(2)));
-    return select(bytes_of(marks.firsts), lead, select(bytes_of(marks.seconds & 0xFFFFu), trail, v));
+    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.lead_range, lead, v));
 }
 
 }  // namespace pair_blocks
