@@ -65,39 +65,36 @@ constexpr unsigned partners(unsigned firsts)
 // Where the characters of a block lie: the second bytes of its pairs (also at bit 16, the
 // byte after the block) and a stop at the first byte of each character this file does not
 // convert. carry is 1 when byte 0 is the second byte of a pair. The first bytes are the
-// bytes of the lead range that are no seconds, so only the seconds go from bits to bytes.
+// bytes of `pairs` that are no seconds, so only the seconds go from bits to bytes.
 struct block_marks {
     unsigned seconds;
     unsigned stops;
-    __m128i lead_range;  // 0xFF in each byte of the lead range
+    __m128i pairs;  // 0xFF in each byte of a pair, and perhaps in bytes after a stop
 };
 
-// The pairs of a block whose bytes of `first_range` take the next byte as their partner.
+// The seconds of a block whose bytes of `first_range` take the next byte as their partner.
 constexpr unsigned pair_seconds(unsigned first_range, unsigned carry)
 {
-    // Both cases at once, so that the carry from the block before costs one select.
-    const unsigned fresh = partners(first_range);
-    const unsigned carried = partners(first_range & ~1u) | 1u;
-    return carry != 0 ? carried : fresh;
+    return partners(first_range & ~carry) | carry;
 }
 
 // Shift JIS: pairs of rows 0x21..0x7E (leads 0x81..0x9F, 0xE0..0xEF), which no
-// normalisation changes, and printable ASCII. Every byte of the lead range is a valid trail,
-// so a run of them pairs off from its start; after reads the byte after the block.
-inline block_marks sjis_marks(__m128i v, std::uint8_t after, unsigned carry)
+// normalisation changes, and printable ASCII; next holds the bytes one further on. Pairs
+// start at the 8-bit bytes: up to the first stop a run of them pairs off from its start as
+// a run of lead bytes would, since an 8-bit byte where a lead should be that is none is a
+// stop.
+inline block_marks sjis_marks(__m128i v, __m128i next, unsigned carry)
 {
-    const __m128i low_leads = within(v, 0x81, 0x9F);
-    const __m128i lead_bytes = _mm_or_si128(low_leads, within(v, 0xE0, 0xFC));
-    const unsigned lead_range = bits_of(lead_bytes);
-    const unsigned seconds = pair_seconds(lead_range, carry);
-    const unsigned firsts = lead_range & ~seconds;
+    const __m128i eight_bit = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    const unsigned high = bits_of(eight_bit);
+    const unsigned seconds = pair_seconds(high, carry);
+    const unsigned firsts = high & ~seconds;
     const unsigned plain = bits_of(within(v, 0x20, 0x7E));
-    const unsigned trails = bits_of(_mm_andnot_si128(_mm_cmpeq_epi8(v, splat(0x7F)), within(v, 0x40, 0xFC))) |
-                            unsigned{is_sjis_trail(after)} << 16;
-    const unsigned kept_rows = bits_of(_mm_or_si128(low_leads, within(v, 0xE0, 0xEF)));
-    // A lead of a higher row or without its trail, a byte of no pair that is not ASCII.
-    const unsigned stops = (firsts & ~(kept_rows & trails >> 1)) | (~(lead_range | seconds | plain) & 0xFFFFu);
-    return {seconds, stops, lead_bytes};
+    const unsigned trail_next = bits_of(_mm_andnot_si128(_mm_cmpeq_epi8(next, splat(0x7F)), within(next, 0x40, 0xFC)));
+    const unsigned kept_leads = bits_of(_mm_or_si128(within(v, 0x81, 0x9F), within(v, 0xE0, 0xEF)));
+    // A lead of a higher row or without its trail, any other byte that is not ASCII.
+    const unsigned stops = (firsts & ~(kept_leads & trail_next)) | (~(high | plain) & 0xFFFFu);
+    return {seconds, stops, eight_bit};
 }
 
 // EUC-JP: pairs of 0xA1..0xFE, which pair off from the start of a run of such bytes, and
@@ -132,7 +129,7 @@ inline __m128i sjis_to_euc(__m128i v, __m128i next, const block_marks& marks)
     const __m128i above_7f = _mm_cmplt_epi8(v, _mm_setzero_si128());
     const __m128i trail = _mm_sub_epi8(_mm_add_epi8(_mm_add_epi8(v, splat(0x61)), above_7f),
                                        _mm_and_si128(even_row, splat(0x5E)));
-    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.lead_range, lead, v));
+    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.pairs, lead, v));
 }
 
 // EUC-JP pairs to Shift JIS; before holds the bytes one back. Other bytes unchanged.
@@ -145,7 +142,7 @@ inline __m128i euc_to_sjis(__m128i v, __m128i before, const block_marks& marks)
     const __m128i odd_row = _mm_cmpeq_epi8(_mm_and_si128(before, splat(1)), splat(1));
     const __m128i odd_trail = _mm_sub_epi8(_mm_add_epi8(v, splat(0x9F)), within(v, 0xE0, 0xFE));
     const __m128i trail = select(odd_row, odd_trail, _mm_sub_epi8(v, splat(2)));
-    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.lead_range, lead, v));
+    return select(bytes_of(marks.seconds & 0xFFFFu), trail, select(marks.pairs, lead, v));
 }
 
 }  // namespace pair_blocks
@@ -171,7 +168,7 @@ template <text_code from, text_code to>
         __m128i v = load16(at);
         block_marks marks{};
         if constexpr (from == code_sjis) {
-            marks = sjis_marks(v, at[16], carry);
+            marks = sjis_marks(v, load16(at + 1), carry);
         } else if constexpr (from == code_euc) {
             marks = euc_marks(v, at[16], carry);
         } else {

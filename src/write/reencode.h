@@ -173,9 +173,10 @@ const std::uint32_t* pair_table()
 // Runs of printable ASCII that read as themselves are copied whole: with every writer, a
 // character of the same set as the one before it goes out as its own byte. Runs of other
 // steps go through the pair table where it covers them. Either kind of run has a loop of
-// its own, whose branches keep going the same way within a run.
+// its own, whose branches keep going the same way within a run. Kept out of line: inlined
+// into the line loop, three of them crowd its registers.
 template <typename Reading, typename Writer>
-std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer writer)
+[[gnu::noinline]] std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer writer)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
