@@ -7,8 +7,6 @@
 #include <cstdint>
 
 #include "read/ascii_run.h"
-#include "read/decode_euc.h"
-#include "read/decode_sjis.h"
 
 namespace tavrik {
 
@@ -98,16 +96,16 @@ inline block_marks sjis_marks(__m128i v, __m128i next, unsigned carry)
 }
 
 // EUC-JP: pairs of 0xA1..0xFE, which pair off from the start of a run of such bytes, and
-// printable ASCII.
-inline block_marks euc_marks(__m128i v, std::uint8_t after, unsigned carry)
+// printable ASCII; next holds the bytes one further on.
+inline block_marks euc_marks(__m128i v, __m128i next, unsigned carry)
 {
     const __m128i high_bytes = within(v, 0xA1, 0xFE);
     const unsigned high = bits_of(high_bytes);
     const unsigned seconds = pair_seconds(high, carry);
     const unsigned firsts = high & ~seconds;
     const unsigned plain = bits_of(within(v, 0x20, 0x7E));
-    const unsigned high_after = high | unsigned{is_euc_byte(after)} << 16;
-    const unsigned stops = (firsts & ~(high_after >> 1)) | (~(high | plain) & 0xFFFFu);
+    const unsigned high_next = bits_of(within(next, 0xA1, 0xFE));
+    const unsigned stops = (firsts & ~high_next) | (~(high | plain) & 0xFFFFu);
     return {seconds, stops, high_bytes};
 }
 
@@ -170,7 +168,7 @@ template <text_code from, text_code to>
         if constexpr (from == code_sjis) {
             marks = sjis_marks(v, load16(at + 1), carry);
         } else if constexpr (from == code_euc) {
-            marks = euc_marks(v, at[16], carry);
+            marks = euc_marks(v, load16(at + 1), carry);
         } else {
             marks = jis_kanji_marks(v);
             v = _mm_or_si128(v, splat(0x80));  // the EUC-JP bytes of the pairs
