@@ -51,12 +51,14 @@ inline __m128i select(__m128i mask, __m128i yes, __m128i no)
 // a character: the partners, bits 1..16. Within a run of such bytes they pair off from the
 // run's start, so the partners are every second byte of the run and the byte after a run of
 // odd length; the sum carries each run that starts on an odd bit to its end.
-constexpr unsigned partners(unsigned firsts)
+// Bits is wide enough for one bit more than the block has bytes.
+template <typename Bits>
+constexpr Bits partners(Bits firsts)
 {
-    constexpr unsigned even = 0x55555555u;
-    const unsigned follows = firsts << 1;
-    const unsigned odd_starts = firsts & ~even & ~follows;
-    const unsigned even_started = odd_starts + firsts;
+    constexpr Bits even = static_cast<Bits>(0x5555555555555555u);
+    const Bits follows = firsts << 1;
+    const Bits odd_starts = firsts & ~even & ~follows;
+    const Bits even_started = odd_starts + firsts;
     return (even ^ even_started << 1) & follows;
 }
 

@@ -15,6 +15,7 @@
 #include "read/decode_sjis.h"
 #include "write/kanji_buffer.h"
 #include "write/pair_blocks.h"
+#include "write/wide_blocks.h"
 
 namespace tavrik {
 
@@ -175,9 +176,17 @@ const std::uint32_t* pair_table()
 // steps go through the pair table where it covers them. Either kind of run has a loop of
 // its own, whose branches keep going the same way within a run. Kept out of line: inlined
 // into the line loop, three of them crowd its registers.
-template <typename Reading, typename Writer>
+// With wide, runs of blocks start with 32-byte ones; the caller has asked has_wide_blocks.
+template <typename Reading, typename Writer, bool wide = false>
 [[gnu::noinline]] std::uint8_t* reencode_at(std::uint8_t* at_out, std::string_view line, Writer writer)
 {
+    // Long lines, where 32-byte blocks pay for the call that reaches them, are converted by
+    // the version that has them; the version for the others stays as lean as it can.
+    constexpr std::size_t wide_line = 96;
+    if constexpr (!wide && has_pair_blocks(Reading::encoding, Writer::encoding)) {
+        if (line.size() >= wide_line && has_wide_blocks())
+            return reencode_at<Reading, Writer, true>(at_out, line, writer);
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
     const std::uint32_t* const table = pair_table<Reading, Writer>();
@@ -192,7 +201,10 @@ template <typename Reading, typename Writer>
             // Blocks of characters that keep their length. The character they stop at goes
             // on below, unless a decoded step could not start there.
             if (Reading::table_applies(record) && end - at >= 17) {
-                convert_blocks<Reading::encoding, Writer::encoding>(at, out.at, end);
+                if (wide && end - at >= 33)
+                    convert_wide_blocks<Reading::encoding, Writer::encoding>(at, out.at, end);
+                else
+                    convert_blocks<Reading::encoding, Writer::encoding>(at, out.at, end);
                 if (end - at <= static_cast<std::ptrdiff_t>(Reading::look_ahead))
                     return at;
             }
