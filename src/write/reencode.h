@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,8 +83,13 @@ struct direct_output {
     // The two bytes of a pair table entry, stored whether or not both count.
     void put_step(std::uint32_t entry, std::uint32_t length)
     {
-        at[0] = static_cast<std::uint8_t>(entry);
-        at[1] = static_cast<std::uint8_t>(entry >> 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto two = static_cast<std::uint16_t>(entry);  // the first in the low byte
+            std::memcpy(at, &two, 2);
+        } else {
+            at[0] = static_cast<std::uint8_t>(entry);
+            at[1] = static_cast<std::uint8_t>(entry >> 8);
+        }
         at += length;
     }
 
@@ -132,8 +138,10 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
 {
     auto table = std::make_unique<std::uint32_t[]>(0x10000);
     for (std::uint32_t pair = 0; pair < 0x10000; ++pair) {
-        // Indexed first byte first, so that the steps of one lead byte share cache lines.
-        const std::uint8_t bytes[8] = {static_cast<std::uint8_t>(pair >> 8), static_cast<std::uint8_t>(pair)};
+        // Indexed by the two bytes as one 16-bit load reads them.
+        std::uint8_t bytes[8] = {};
+        const auto index = static_cast<std::uint16_t>(pair);
+        std::memcpy(bytes, &index, 2);
         table[pair] = uncovered_step;
         if (!Reading::table_covers(bytes[0]))
             continue;
@@ -157,6 +165,14 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
             table[pair] = written[0] | std::uint32_t{written[1]} << 8 | length << 16 | consumed << 18 | set << 20;
     }
     return table;
+}
+
+// The index of the pair table entry for the two bytes at p.
+inline std::uint16_t pair_at(const std::uint8_t* p)
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, p, 2);
+    return pair;
 }
 
 // Built at the first line that needs it; 256 KB each.
@@ -228,7 +244,7 @@ template <typename Reading, typename Writer, bool wide = false>
             const std::uint8_t* const from = at;
             const std::uint8_t* const limit = end - 1;
             while (at < limit) {
-                std::uint32_t entry = table[std::uint32_t{at[0]} << 8 | at[1]];
+                std::uint32_t entry = table[pair_at(at)];
                 // Runs of pairs get a loop of their own, which steps by a constant: the
                 // next lookup then starts before this one has arrived.
                 while (step_consumed(entry) == 2) {
@@ -236,7 +252,7 @@ template <typename Reading, typename Writer, bool wide = false>
                     at += 2;
                     if (at >= limit)
                         return at;
-                    entry = table[std::uint32_t{at[0]} << 8 | at[1]];
+                    entry = table[pair_at(at)];
                 }
                 if (entry == uncovered_step || starts_plain_run(at[0]))
                     break;
