@@ -167,6 +167,26 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
     return table;
 }
 
+// A writer with a shift state keeps the set of the last character it wrote in last_set.
+template <typename Writer>
+constexpr bool has_shift_state = requires(Writer w) { w.last_set; };
+
+// The bits of a pair table entry that tell a pair step writing two bytes, and for a writer
+// with a shift state the set they are in.
+template <typename Writer>
+constexpr std::uint32_t same_set_pair_bits = 3u << 18 | 3u << 16 | (has_shift_state<Writer> ? 7u << 20 : 0);
+
+// Those bits for a pair step that writes two bytes and needs no switch of set.
+template <typename Writer>
+std::uint32_t same_set_pair(const Writer& writer)
+{
+    constexpr std::uint32_t two_in_two_out = 2u << 18 | 2u << 16;
+    if constexpr (has_shift_state<Writer>)
+        return two_in_two_out | writer.last_set << 20;
+    else
+        return two_in_two_out;
+}
+
 // The index of the pair table entry for the two bytes at p.
 inline std::uint16_t pair_at(const std::uint8_t* p)
 {
@@ -246,13 +266,21 @@ template <typename Reading, typename Writer, bool wide = false>
             while (at < limit) {
                 std::uint32_t entry = table[pair_at(at)];
                 // Runs of pairs get a loop of their own, which steps by a constant: the
-                // next lookup then starts before this one has arrived.
+                // next lookup then starts before this one has arrived. Within it, pairs
+                // that write two bytes in the set already current need no more checks.
                 while (step_consumed(entry) == 2) {
                     put(entry);
                     at += 2;
-                    if (at >= limit)
-                        return at;
-                    entry = table[pair_at(at)];
+                    const std::uint32_t same = same_set_pair(writer);
+                    for (;;) {
+                        if (at >= limit)
+                            return at;
+                        entry = table[pair_at(at)];
+                        if ((entry & same_set_pair_bits<Writer>) != same)
+                            break;
+                        out.put_step(entry, 2);
+                        at += 2;
+                    }
                 }
                 if (entry == uncovered_step || starts_plain_run(at[0]))
                     break;
