@@ -54,20 +54,20 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     std::size_t position = start;
     while (position < length) {
         const std::uint8_t b = bytes[position];
-        if (b >= 0x20 && b <= 0x7F) {
-            position += ascii_run<true>(bytes + position, length - position);  // most of a line
-        } else if (b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F) {
-            ++position;  // TAB, LF, CR, SO, SI are still text
-        } else if (b == esc) {
-            return classify_escape(at(position + 1), at(position + 2), at(position + 3));
-        } else if (b < 0x20) {
-            return code_not_text;
-        } else {
+        if (b >= 0x80) {  // first, as the scan mostly starts at such a byte
             const text_code pair = classify_pair(b, at(position + 1));
             if (pair != code_undecided)
                 return pair;
             undecided_seen = true;
             position += 2;  // the trail is stepped over unclassified, even an ESC
+        } else if (b >= 0x20) {
+            position += ascii_run<true>(bytes + position, length - position);  // most of a line
+        } else if (b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F) {
+            ++position;  // TAB, LF, CR, SO, SI are still text
+        } else if (b == esc) {
+            return classify_escape(at(position + 1), at(position + 2), at(position + 3));
+        } else {
+            return code_not_text;
         }
     }
     return undecided_seen ? code_undecided : code_ascii;
