@@ -111,7 +111,7 @@ TEST(reencode_fast_path, matches_plain_loop_for_every_reader_and_writer)
 // A long line mostly of characters that keep their length (ASCII, pairs of each
 // encoding over their whole byte ranges), with now and then a byte that ends such a run,
 // so that runs of every length start and stop at every offset, in blocks of 16 bytes and,
-// from 96 bytes on, of 32.
+// from 64 bytes on, of 32.
 std::string long_pair_line(std::mt19937& random)
 {
     const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {

@@ -218,7 +218,7 @@ template <typename Reading, typename Writer, bool wide = false>
 {
     // Long lines, where 32-byte blocks pay for the call that reaches them, are converted by
     // the version that has them; the version for the others stays as lean as it can.
-    constexpr std::size_t wide_line = 96;
+    constexpr std::size_t wide_line = 64;
     if constexpr (!wide && has_pair_blocks(Reading::encoding, Writer::encoding)) {
         if (line.size() >= wide_line && has_wide_blocks())
             return reencode_at<Reading, Writer, true>(at_out, line, writer);
