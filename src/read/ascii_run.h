@@ -107,12 +107,22 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
 #ifdef TAVRIK_SSE2
     const __m128i lf = _mm_set1_epi8(0x0A);
     const auto masks = [&](const std::uint8_t* at, std::uint64_t& other, std::uint64_t& lfs) {
-        other = 0;
+        // Bytes below 0x20 or 8-bit (one signed compare), LF aside, are rare in ASCII
+        // text: only when there are any are the 64 bytes tested byte by byte.
+        bool suspects = false;
         lfs = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i v = load16(at + 16 * k);
-            other |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu} << (16 * k);
-            lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << (16 * k);
+            const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
+            suspects |= _mm_movemask_epi8(_mm_andnot_si128(is_lf, _mm_cmpgt_epi8(_mm_set1_epi8(0x20), v))) != 0;
+            lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_lf))} << (16 * k);
+        }
+        other = 0;
+        if (suspects) {
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = load16(at + 16 * k);
+                other |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu} << (16 * k);
+            }
         }
     };
     // A line of Japanese text mostly stops the scan within its first bytes: 16 bytes first.
