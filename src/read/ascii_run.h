@@ -106,6 +106,7 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     };
 #ifdef TAVRIK_SSE2
     const __m128i lf = _mm_set1_epi8(0x0A);
+    const auto other_bits = [](__m128i v) { return ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu; };
     const auto masks = [&](const std::uint8_t* at, std::uint64_t& other, std::uint64_t& lfs) {
         // Bytes below 0x20 or 8-bit (one signed compare), LF aside, are rare in ASCII
         // text: only when there are any are the 64 bytes tested byte by byte.
@@ -121,34 +122,32 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
         if (suspects) {
             for (int k = 0; k < 4; ++k) {
                 const __m128i v = load16(at + 16 * k);
-                other |= std::uint64_t{~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu} << (16 * k);
+                other |= std::uint64_t{other_bits(v)} << (16 * k);
             }
         }
+    };
+    // The scan's end at the first byte of `other` in the step at `at`, with the line ends
+    // before it and the one after it within the step.
+    const auto stop = [&](std::size_t at, std::uint64_t other, std::uint64_t lfs) -> plain_text_scan {
+        const unsigned first = static_cast<unsigned>(std::countr_zero(other));
+        keep_last_lf(at, lfs & ((std::uint64_t{1} << first) - 1));
+        const std::uint64_t lfs_after = lfs >> first;  // the line end, when it is near
+        const std::size_t next_lf = lfs_after != 0 ? at + first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
+        return {at + first, lines_end, next_lf};
     };
     // A line of Japanese text mostly stops the scan within its first bytes: 16 bytes first.
     if (n >= 16) {
         const __m128i v = load16(p);
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu;
-        if (other != 0) {
-            const unsigned first = static_cast<unsigned>(std::countr_zero(other));
-            const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-            keep_last_lf(0, lfs & ((1u << first) - 1));
-            const unsigned lfs_after = lfs >> first;
-            const std::size_t next_lf = lfs_after != 0 ? first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
-            return {first, lines_end, next_lf};
-        }
+        const unsigned other = other_bits(v);
+        if (other != 0)
+            return stop(0, other, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
     }
     for (; i + 64 <= n; i += 64) {
         std::uint64_t other;
         std::uint64_t lfs;
         masks(p + i, other, lfs);
-        if (other != 0) {
-            const unsigned first = static_cast<unsigned>(std::countr_zero(other));
-            keep_last_lf(i, lfs & ((std::uint64_t{1} << first) - 1));
-            const std::uint64_t lfs_after = lfs >> first;  // the line end, when it is near
-            const std::size_t next_lf = lfs_after != 0 ? i + first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
-            return {i + first, lines_end, next_lf};
-        }
+        if (other != 0)
+            return stop(i, other, lfs);
         keep_last_lf(i, lfs);
     }
 #endif

@@ -73,7 +73,8 @@ struct block_marks {
 };
 
 // The seconds of a block whose bytes of `first_range` take the next byte as their partner.
-constexpr unsigned pair_seconds(unsigned first_range, unsigned carry)
+template <typename Bits>
+constexpr Bits pair_seconds(Bits first_range, Bits carry)
 {
     return partners(first_range & ~carry) | carry;
 }
@@ -166,18 +167,19 @@ template <text_code from, text_code to>
     std::uint8_t last = 0;  // the byte before the block
     while (end - at >= 17) {
         __m128i v = load16(at);
+        const __m128i next = load16(at + 1);
         block_marks marks{};
         if constexpr (from == code_sjis) {
-            marks = sjis_marks(v, load16(at + 1), carry);
+            marks = sjis_marks(v, next, carry);
         } else if constexpr (from == code_euc) {
-            marks = euc_marks(v, load16(at + 1), carry);
+            marks = euc_marks(v, next, carry);
         } else {
             marks = jis_kanji_marks(v);
             v = _mm_or_si128(v, splat(0x80));  // the EUC-JP bytes of the pairs
         }
         __m128i converted = v;
         if constexpr (from == code_sjis && to == code_euc)
-            converted = sjis_to_euc(v, load16(at + 1), marks);
+            converted = sjis_to_euc(v, next, marks);
         else if constexpr (from != code_sjis && to == code_sjis)
             converted = euc_to_sjis(v, _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(last)), marks);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), converted);

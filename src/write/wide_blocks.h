@@ -70,7 +70,7 @@ TAVRIK_WIDE wide_marks sjis_marks(__m256i v, __m256i next, std::uint64_t carry)
 {
     const __m256i eight_bit = _mm256_cmpgt_epi8(_mm256_setzero_si256(), v);
     const std::uint32_t high = bits_of(eight_bit);
-    const std::uint64_t seconds = pair_blocks::partners<std::uint64_t>(high & ~carry) | carry;
+    const std::uint64_t seconds = pair_blocks::pair_seconds<std::uint64_t>(high, carry);
     const auto firsts = static_cast<std::uint32_t>(high & ~seconds);
     const std::uint32_t plain = bits_of(within(v, 0x20, 0x7E));
     const std::uint32_t trail_next =
@@ -85,7 +85,7 @@ TAVRIK_WIDE wide_marks euc_marks(__m256i v, __m256i next, std::uint64_t carry)
 {
     const __m256i high_bytes = within(v, 0xA1, 0xFE);
     const std::uint32_t high = bits_of(high_bytes);
-    const std::uint64_t seconds = pair_blocks::partners<std::uint64_t>(high & ~carry) | carry;
+    const std::uint64_t seconds = pair_blocks::pair_seconds<std::uint64_t>(high, carry);
     const auto firsts = static_cast<std::uint32_t>(high & ~seconds);
     const std::uint32_t plain = bits_of(within(v, 0x20, 0x7E));
     const std::uint32_t high_next = bits_of(within(next, 0xA1, 0xFE));
@@ -159,18 +159,19 @@ template <text_code from, text_code to>
     std::uint8_t last = 0;  // the byte before the block
     while (end - at >= 33) {
         __m256i v = load32(at);
+        const __m256i next = load32(at + 1);
         wide_marks marks{};
         if constexpr (from == code_sjis) {
-            marks = sjis_marks(v, load32(at + 1), carry);
+            marks = sjis_marks(v, next, carry);
         } else if constexpr (from == code_euc) {
-            marks = euc_marks(v, load32(at + 1), carry);
+            marks = euc_marks(v, next, carry);
         } else {
             marks = jis_kanji_marks(v);
             v = _mm256_or_si256(v, splat(0x80));  // the EUC-JP bytes of the pairs
         }
         __m256i converted = v;
         if constexpr (from == code_sjis && to == code_euc)
-            converted = sjis_to_euc(v, load32(at + 1), marks);
+            converted = sjis_to_euc(v, next, marks);
         else if constexpr (from != code_sjis && to == code_sjis)
             converted = euc_to_sjis(v, one_back(v, last), marks);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), converted);
