@@ -30,7 +30,7 @@ constexpr auto patience = std::chrono::seconds(20);
 constexpr int exec_failed = 127;
 
 struct child_options {
-    std::string program = TAVRIK_EXECUTABLE;
+    std::string program = TAVRIK_EXE;
     int stdin_fd = -1;    // -1: /dev/null
     int stdout_fd = -1;   // -1: a pipe read back by the test
     bool ignore_sigpipe = false;
@@ -251,7 +251,7 @@ TEST_F(failure_paths, unreadable_file)
     opt.as_nobody = geteuid() == 0;
     if (opt.as_nobody) {
         opt.program = dir_ + "/tavrik";
-        std::ifstream original(TAVRIK_EXECUTABLE, std::ios::binary);
+        std::ifstream original(TAVRIK_EXE, std::ios::binary);
         std::ofstream(opt.program, std::ios::binary) << original.rdbuf();
         made_.push_back(opt.program);
         ASSERT_EQ(chmod(opt.program.c_str(), 0755), 0);
@@ -259,7 +259,7 @@ TEST_F(failure_paths, unreadable_file)
     }
     const outcome r = run({path}, opt);
     if (opt.as_nobody && exited_with(r, exec_failed))
-        GTEST_SKIP() << "running as root, and nobody cannot run a copy of " << TAVRIK_EXECUTABLE;
+        GTEST_SKIP() << "running as root, and nobody cannot run a copy of " << TAVRIK_EXE;
     EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
     EXPECT_EQ(to_hex(r.out), "");
     EXPECT_EQ(to_hex(r.err), "");
