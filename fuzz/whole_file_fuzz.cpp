@@ -1,5 +1,7 @@
-// Fuzz target: a whole file through the line reader, convert_line and the output writer,
-// with block sizes small enough that lines, CRs and 0x1A fall across block edges.
+// Fuzz target: a whole file through the line reader, convert_line and the output writer.
+// The file is a regular one, which is mapped a page at a time, or a pipe, read in blocks
+// small enough that lines, CRs and 0x1A fall across block edges.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,6 +58,26 @@ int file_holding(const std::uint8_t* data, std::size_t size)
     return file;
 }
 
+// The bytes in a pipe whose write end is closed; -1 when they do not fit its buffer.
+int pipe_holding(const std::uint8_t* data, std::size_t size)
+{
+    int ends[2];
+    require(pipe(ends) == 0, "pipe");
+    if (size > 4096 && fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size)) < static_cast<int>(size)) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(ends[1], data + done, size - done);
+        require(n > 0, "write to pipe");
+        done += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+    return ends[0];
+}
+
 std::string contents(int file)
 {
     std::string bytes;
@@ -76,15 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    // Two setting bytes: the pair of codes, the read block size and the output capacity.
+    // Two setting bytes: the pair of codes, file or pipe, the read block size and the
+    // output capacity.
     const text_code output = encodings[data[0] % 3];
     const text_code assumption = encodings[data[0] / 3 % 3];
+    const bool through_pipe = data[0] / 9 % 2 == 1;
     const std::size_t block_size = 1 + data[1] % 32;
     const std::size_t capacity = 1 + data[1] / 32 * 9;
     data += 2;
     size -= 2;
 
-    const int input = file_holding(data, size);
+    int input = through_pipe ? pipe_holding(data, size) : -1;
+    if (input < 0)
+        input = file_holding(data, size);
     const int output_file = memfd_create("tavrik-fuzz-out", 0);
     require(output_file >= 0, "memfd_create");
     std::size_t lines_read = 0;
@@ -98,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             out.write(line_end);
         }
         out.flush();
-        require(!out.failed() && !lines.failed(), "no I/O failure on a memfd");
+        require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
     }
     const std::string written = contents(output_file);
     close(input);

@@ -1,7 +1,10 @@
-// The line reader: text-mode rules, lines across block edges, output flushed before reads.
+// The line reader: text-mode rules, lines across block edges, output flushed before reads,
+// regular files mapped in windows, and such a file changing while it is read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,11 +37,45 @@ private:
     int ends_[2] = {-1, -1};
 };
 
-std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size)
+// A regular file holding bytes, open for reading, and open for writing to change it.
+class filled_file {
+public:
+    explicit filled_file(const std::string& bytes)
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "tavrik_lines_XXXXXX").string();
+        writer_ = mkstemp(name.data());
+        EXPECT_GE(writer_, 0);
+        append(bytes);
+        reader_ = open(name.c_str(), O_RDONLY);
+        EXPECT_GE(reader_, 0);
+        unlink(name.c_str());
+    }
+    ~filled_file()
+    {
+        close(reader_);
+        close(writer_);
+    }
+    int read_end() const { return reader_; }
+    void append(const std::string& bytes)
+    {
+        EXPECT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void cut_to(std::size_t size) { EXPECT_EQ(ftruncate(writer_, static_cast<off_t>(size)), 0); }
+
+private:
+    int writer_ = -1;
+    int reader_ = -1;
+};
+
+// Reading from a pipe, or from a regular file, which is mapped rather than read.
+enum class source { pipe, file };
+
+std::vector<std::string> read_all(const std::string& bytes, std::size_t block_size, source from = source::pipe)
 {
-    filled_pipe input(bytes);
+    filled_pipe pipe_input(from == source::pipe ? bytes : "");
+    filled_file file_input(from == source::file ? bytes : "");
     output_writer unused(-1);  // nothing is written through it
-    line_reader reader(input.read_end(), unused, block_size);
+    line_reader reader(from == source::pipe ? pipe_input.read_end() : file_input.read_end(), unused, block_size);
     std::vector<std::string> lines;
     for (std::string line; reader.read_line(line);)
         lines.push_back(to_hex(line));
@@ -49,11 +86,12 @@ std::vector<std::string> read_all(const std::string& bytes, std::size_t block_si
 }
 
 // The same through next_line, whose views point into the block or into a copy.
-std::vector<std::string> read_all_views(const std::string& bytes, std::size_t block_size)
+std::vector<std::string> read_all_views(const std::string& bytes, std::size_t block_size, source from = source::pipe)
 {
-    filled_pipe input(bytes);
+    filled_pipe pipe_input(from == source::pipe ? bytes : "");
+    filled_file file_input(from == source::file ? bytes : "");
     output_writer unused(-1);
-    line_reader reader(input.read_end(), unused, block_size);
+    line_reader reader(from == source::pipe ? pipe_input.read_end() : file_input.read_end(), unused, block_size);
     std::vector<std::string> lines;
     for (std::string_view line; reader.next_line(line);)
         lines.push_back(to_hex(line));
@@ -127,6 +165,99 @@ TEST(line_reader, many_lines_of_arbitrary_bytes)
         SCOPED_TRACE("block size " + std::to_string(block_size));
         EXPECT_EQ(read_all(input, block_size), expected);
         EXPECT_EQ(read_all_views(input, block_size), expected);
+    }
+    // A regular file goes in windows of whole pages: lines cross their edges.
+    for (const std::size_t block_size : {1, 8192, 1 << 20}) {
+        SCOPED_TRACE("mapped, block size " + std::to_string(block_size));
+        EXPECT_EQ(read_all(input, block_size, source::file), expected);
+        EXPECT_EQ(read_all_views(input, block_size, source::file), expected);
+    }
+}
+
+TEST(line_reader, mapped_file_text_mode_lines)
+{
+    for (const auto& row : lines_cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(read_all(from_hex(row.input), 1, source::file), row.expected);
+        EXPECT_EQ(read_all_views(from_hex(row.input), 1, source::file), row.expected);
+    }
+}
+
+// Numbered lines of 20 bytes: "line 000000 .......\n".
+std::string numbered_lines(int first, int count)
+{
+    std::string text;
+    char line[32];
+    for (int n = first; n < first + count; ++n) {
+        std::snprintf(line, sizeof line, "line %06d .......\n", n);
+        text += line;
+    }
+    return text;
+}
+
+std::vector<std::string> numbered_line_list(int first, int count)
+{
+    std::vector<std::string> lines;
+    for (int n = first; n < first + count; ++n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "line %06d .......", n);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the file has grown by after it was opened is read too.
+TEST(line_reader, mapped_file_grown_while_read)
+{
+    filled_file input(numbered_lines(0, 1000));  // 20,000 bytes: five pages
+    output_writer unused(-1);
+    line_reader reader(input.read_end(), unused, 4096);
+    std::vector<std::string> lines;
+    std::string line;
+    ASSERT_TRUE(reader.read_line(line));
+    lines.push_back(line);
+    input.append(numbered_lines(1000, 500));
+    while (reader.read_line(line))
+        lines.push_back(line);
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(lines, numbered_line_list(0, 1500));
+}
+
+// A file cut short while mapped: no crash, the lines wholly read before the cut, the line
+// the cut runs through dropped, and the reader failed. The first window spans four pages
+// (16 KB): a cut inside it leaves pages that are gone, and zeros after the cut on its page.
+TEST(line_reader, mapped_file_cut_short_while_read)
+{
+    struct cut_case {
+        const char* name;
+        int file_lines;
+        std::size_t cut_to;
+        int lines_read_first;  // before the cut
+        int lines_kept;
+    };
+    const cut_case cases[] = {
+        {"to nothing, within the first window", 2000, 0, 1, 1},
+        {"inside a page of the first window", 2000, 5010, 1, 250},
+        {"at a page edge of the first window", 2000, 8192, 1, 409},
+        {"to nothing, after the first window", 2000, 0, 870, 870},
+        {"inside the second window", 2000, 20010, 1, 1000},
+        // No page is gone: only the size tells.
+        {"inside the last page of the only window", 819, 16010, 1, 800},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        filled_file input(numbered_lines(0, row.file_lines));
+        output_writer unused(-1);
+        line_reader reader(input.read_end(), unused, 16384);
+        std::vector<std::string> lines;
+        std::string line;
+        for (int n = 0; n < row.lines_read_first && reader.read_line(line); ++n)
+            lines.push_back(line);
+        input.cut_to(row.cut_to);
+        while (reader.read_line(line))
+            lines.push_back(line);
+        EXPECT_TRUE(reader.failed());
+        EXPECT_EQ(lines, numbered_line_list(0, row.lines_kept));
     }
 }
 

@@ -1,6 +1,7 @@
 // Line reading and output in large blocks.
 #include "front/line_io.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "front/platform_io.h"
@@ -85,9 +86,49 @@ void output_writer::flush()
 }
 
 line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size)
-    : file_(file), before_read_(before_read), block_size_(block_size),
-      block_(new char[block_size])
+    : file_(file), before_read_(before_read), block_size_(block_size), windows_(file),
+      mapping_(windows_.usable()),
+      window_size_((block_size_ + platform::input_windows::granularity() - 1) /
+                   platform::input_windows::granularity() * platform::input_windows::granularity())
 {
+}
+
+// Points data_ at the next bytes of the input; false at its end or on an error.
+bool line_reader::next_block()
+{
+    if (mapping_) {
+        // Zeros may stand where the last window lost its pages: nothing after them is input.
+        if (windows_.cut_short()) {
+            failed_ = cut_short_ = true;
+            return false;
+        }
+        if (file_offset_ < windows_.file_size()) {
+            const std::size_t size = std::min(window_size_, windows_.file_size() - file_offset_);
+            if (const char* window = windows_.map(file_offset_, size)) {
+                data_ = window;
+                end_ = size;
+                file_offset_ += size;
+                return true;
+            }
+        }
+        // The size the file had when opened is mapped, or mapping failed: read on from here.
+        mapping_ = false;
+        windows_.unmap();
+        if (!platform::seek_input(file_, file_offset_)) {
+            failed_ = true;
+            return false;
+        }
+    }
+    if (!block_)
+        block_.reset(new char[block_size_]);
+    const long got = platform::read_some(file_, block_.get(), block_size_);
+    if (got <= 0) {
+        failed_ = got < 0;  // a read error ends the input like its end
+        return false;
+    }
+    data_ = block_.get();
+    end_ = static_cast<std::size_t>(got);
+    return true;
 }
 
 bool line_reader::refill()
@@ -95,17 +136,14 @@ bool line_reader::refill()
     if (ended_)
         return false;
     before_read_.flush();
-    const long got = platform::read_some(file_, block_.get(), block_size_);
-    if (got <= 0) {
+    if (!next_block()) {
         ended_ = true;
-        failed_ = got < 0;  // a read error ends the input like its end
         return false;
     }
     position_ = 0;
-    end_ = static_cast<std::size_t>(got);
     // One scan of the block for each rare byte, instead of one per line.
-    next_cr_ = find(block_.get(), 0, end_, '\r');
-    next_mark_ = find(block_.get(), 0, end_, end_of_file_mark);
+    next_cr_ = find(data_, 0, end_, '\r');
+    next_mark_ = find(data_, 0, end_, end_of_file_mark);
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
     return true;
@@ -116,8 +154,8 @@ bool line_reader::read_line(std::string& line)
     line.clear();
     for (;;) {
         if (position_ == end_ && !refill())
-            return !line.empty();  // a last line without 0x0A; CRs alone make no line
-        const char* start = block_.get() + position_;
+            return !line.empty() && !cut_short_;  // a last line without 0x0A; CRs alone make no line
+        const char* start = data_ + position_;
         const std::size_t available = end_ - position_;
         const void* lf = std::memchr(start, '\n', available);
         std::size_t run = lf ? static_cast<const char*>(lf) - start : available;
@@ -132,7 +170,7 @@ bool line_reader::read_line(std::string& line)
         }
         if (next_cr_ < position_ + run) {
             append_without_cr(line, start, run);
-            next_cr_ = find(block_.get(), position_ + run, end_, '\r');
+            next_cr_ = find(data_, position_ + run, end_, '\r');
         } else {
             line.append(start, run);
         }
@@ -154,13 +192,13 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
 {
     plain_prefix = 0;
     if (position_ != end_) {
-        const char* start = block_.get() + position_;
+        const char* start = data_ + position_;
         // No 0x0A lies between plain_end_ and scanned_to_, so the one after scanned_to_
         // that plain_lines saw ends this line.
         const bool lf_seen = plain_end_ <= position_ && position_ <= scanned_to_ && next_lf_ != no_lf;
-        const void* lf = lf_seen ? block_.get() + next_lf_ : std::memchr(start, '\n', end_ - position_);
+        const void* lf = lf_seen ? data_ + next_lf_ : std::memchr(start, '\n', end_ - position_);
         if (lf) {
-            const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - block_.get());
+            const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
             if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
                 line = {start, lf_at - position_};
                 if (scanned_to_ > position_ && scanned_to_ <= lf_at)
@@ -179,7 +217,7 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
 std::string_view line_reader::plain_lines()
 {
     if (position_ >= scanned_to_) {
-        const auto* block = reinterpret_cast<const std::uint8_t*>(block_.get());
+        const auto* block = reinterpret_cast<const std::uint8_t*>(data_);
         const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
         scanned_to_ = position_ + scan.length;
         plain_end_ = position_ + scan.lines_end;  // only complete lines
@@ -187,7 +225,7 @@ std::string_view line_reader::plain_lines()
     }
     if (position_ >= plain_end_)
         return {};
-    const std::string_view lines(block_.get() + position_, plain_end_ - position_);
+    const std::string_view lines(data_ + position_, plain_end_ - position_);
     position_ = plain_end_;
     return lines;
 }

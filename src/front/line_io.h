@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "front/platform_io.h"
+
 namespace tavrik {
 
 // The line end of standard output. Streams are binary on Windows, so the 0x0D 0x0A that a
@@ -50,10 +52,11 @@ private:
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
 // 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
-// converted line waits for input that has not arrived yet.
+// converted line waits for input that has not arrived yet. A regular file is mapped a
+// window at a time rather than read, and what it has grown by since it was opened is read.
 class line_reader {
 public:
-    line_reader(int file, output_writer& before_read, std::size_t block_size = 512 * 1024);
+    line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
@@ -72,15 +75,22 @@ public:
     // Empty when the next line is not such a line or does not end in this block.
     std::string_view plain_lines();
 
+    // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
 
 private:
     bool refill();
+    bool next_block();
 
     int file_;
     output_writer& before_read_;
     std::size_t block_size_;
-    std::unique_ptr<char[]> block_;
+    std::unique_ptr<char[]> block_;  // what was read, when the input is not mapped
+    platform::input_windows windows_;
+    bool mapping_;
+    std::size_t window_size_;
+    std::size_t file_offset_ = 0;    // where the next window starts
+    const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
@@ -89,6 +99,7 @@ private:
     std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
     std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
+    bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
     bool failed_ = false;
 };

@@ -21,4 +21,40 @@ bool write_all(int file, const void* data, std::size_t size);
 
 void close_input(int file);
 
+// Moves the read position of the input to offset; false when it cannot.
+bool seek_input(int file, std::size_t offset);
+
+// A regular file read as windows mapped into memory one at a time, which spares the copy
+// that read() makes. A page that the file no longer holds when it is touched (the file
+// was cut short meanwhile) reads as zeros instead of killing the process, and the file is
+// then reported cut short. Without mapping (no regular file, another system, no free
+// guard) usable() is false and the file is to be read.
+class input_windows {
+public:
+    explicit input_windows(int file);
+    ~input_windows();
+    input_windows(const input_windows&) = delete;
+    input_windows& operator=(const input_windows&) = delete;
+
+    bool usable() const { return slot_ >= 0; }
+    std::size_t file_size() const { return file_size_; }  // when the windows were set up
+    static std::size_t granularity();                      // offsets are multiples of it
+
+    // Maps size bytes from offset in place of the last window; null when it cannot.
+    const char* map(std::size_t offset, std::size_t size);
+    void unmap();
+
+    // True once a page was found gone, or when the file is now shorter than what has
+    // been mapped of it.
+    bool cut_short() const;
+
+private:
+    int file_;
+    int slot_ = -1;
+    std::size_t file_size_ = 0;
+    std::size_t mapped_end_ = 0;  // the end of the furthest window mapped so far
+    char* window_ = nullptr;
+    std::size_t window_size_ = 0;
+};
+
 }  // namespace tavrik::platform
