@@ -141,12 +141,22 @@ bool line_reader::refill()
         return false;
     }
     position_ = 0;
-    // One scan of the block for each rare byte, instead of one per line.
-    next_cr_ = find(data_, 0, end_, '\r');
-    next_mark_ = find(data_, 0, end_, end_of_file_mark);
+    rare_bytes_known_ = false;
+    next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
     return true;
+}
+
+// One scan of the rest of the block for each rare byte, instead of one per line; not made
+// while plain_lines takes every line, as the bytes it passes are neither.
+void line_reader::know_rare_bytes()
+{
+    if (rare_bytes_known_)
+        return;
+    next_cr_ = find(data_, position_, end_, '\r');
+    next_mark_ = find(data_, position_, end_, end_of_file_mark);
+    rare_bytes_known_ = true;
 }
 
 bool line_reader::read_line(std::string& line)
@@ -159,18 +169,24 @@ bool line_reader::read_line(std::string& line)
         const std::size_t available = end_ - position_;
         const void* lf = std::memchr(start, '\n', available);
         std::size_t run = lf ? static_cast<const char*>(lf) - start : available;
+        const std::size_t run_end = position_ + run;
+        // The line's own bytes are searched when the block's rare bytes are not known: a
+        // line that goes on from the last block must not cost a scan of the whole block.
+        const std::size_t mark = rare_bytes_known_ ? next_mark_ : find(data_, position_, run_end, end_of_file_mark);
+        const std::size_t cr = rare_bytes_known_ ? next_cr_ : find(data_, position_, run_end, '\r');
 
         // Nothing from the first 0x1A onward belongs to the input.
-        if (next_mark_ < position_ + run) {
-            append_without_cr(line, start, next_mark_ - position_);
+        if (mark < run_end) {
+            append_without_cr(line, start, mark - position_);
             ended_ = true;
             position_ = end_ = plain_end_ = scanned_to_ = 0;
             next_lf_ = no_lf;
             return !line.empty();
         }
-        if (next_cr_ < position_ + run) {
+        if (cr < run_end) {
             append_without_cr(line, start, run);
-            next_cr_ = find(data_, position_ + run, end_, '\r');
+            if (rare_bytes_known_)
+                next_cr_ = find(data_, run_end, end_, '\r');
         } else {
             line.append(start, run);
         }
@@ -199,6 +215,10 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
         const void* lf = lf_seen ? data_ + next_lf_ : std::memchr(start, '\n', end_ - position_);
         if (lf) {
             const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
+            // Until they are known, both rare bytes stand at 0: the first line of the block
+            // that needs them has them found.
+            if (!(next_mark_ > lf_at && next_cr_ > lf_at)) [[unlikely]]
+                know_rare_bytes();
             if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
                 line = {start, lf_at - position_};
                 if (scanned_to_ > position_ && scanned_to_ <= lf_at)

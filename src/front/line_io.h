@@ -81,6 +81,7 @@ public:
 private:
     bool refill();
     bool next_block();
+    void know_rare_bytes();
 
     int file_;
     output_writer& before_read_;
@@ -93,8 +94,9 @@ private:
     const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;
+    bool rare_bytes_known_ = false;  // next_cr_ and next_mark_ hold for this block
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
-    std::size_t next_mark_ = 0;  // the first 0x1A in the block, or end_
+    std::size_t next_mark_ = 0;  // the first 0x1A at or after position_, or end_
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
     std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen

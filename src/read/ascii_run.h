@@ -1,6 +1,6 @@
 // Runs of plain ASCII: within a line eight bytes at a time, as the text between the
 // characters that need decoding is mostly such runs; across whole blocks of ASCII lines
-// 64 bytes at a time with SSE2.
+// 64 bytes at a time with SSE2, or AVX2 where the processor has it.
 #pragma once
 
 #include <bit>
@@ -9,10 +9,15 @@
 #include <cstring>
 
 #include "read/code_char.h"
+#include "read/cpu_wide.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TAVRIK_SSE2 1
+#endif
+#if defined(TAVRIK_SSE2) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAVRIK_WIDE_SCAN 1
 #endif
 
 namespace tavrik {
@@ -85,6 +90,34 @@ inline __m128i load16(const std::uint8_t* p)
 }
 #endif
 
+#ifdef TAVRIK_WIDE_SCAN
+// Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
+// compare; lines_end moves past the last 0x0A in them. The step there is for the exact
+// test: it holds a byte that may or may not be plain text.
+[[gnu::target("avx2"), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
+                                                                          std::size_t n, std::size_t& lines_end)
+{
+    const __m256i lf = _mm256_set1_epi8(0x0A);
+    const __m256i space = _mm256_set1_epi8(0x20);
+    for (; i + 64 <= n; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i low_lf = _mm256_cmpeq_epi8(low, lf);
+        const __m256i high_lf = _mm256_cmpeq_epi8(high, lf);
+        // Signed: below 0x20 are the controls and the 8-bit bytes.
+        const __m256i suspects = _mm256_or_si256(_mm256_andnot_si256(low_lf, _mm256_cmpgt_epi8(space, low)),
+                                                 _mm256_andnot_si256(high_lf, _mm256_cmpgt_epi8(space, high)));
+        if (!_mm256_testz_si256(suspects, suspects))
+            break;
+        const std::uint64_t lfs = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low_lf))} |
+                                  std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high_lf))} << 32;
+        const std::size_t candidate = i + static_cast<std::size_t>(std::bit_width(lfs));
+        lines_end = lfs != 0 ? candidate : lines_end;
+    }
+    return i;
+}
+#endif
+
 struct plain_text_scan {
     std::size_t length;     // p[0..length) are plain text bytes, and p[length] is not (or n)
     std::size_t lines_end;  // just after the last 0x0A in p[0..length), or 0
@@ -143,6 +176,15 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
             return stop(0, other, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
     }
     for (; i + 64 <= n; i += 64) {
+#ifdef TAVRIK_WIDE_SCAN
+        // After a first clean step, as runs of plain lines in Japanese text are mostly
+        // short, the wide steps run until one holds a suspect byte, which this step tests.
+        if (i != 0 && has_wide_blocks()) {
+            i = plain_steps_wide(p, i, n, lines_end);
+            if (i + 64 > n)
+                break;
+        }
+#endif
         std::uint64_t other;
         std::uint64_t lfs;
         masks(p + i, other, lfs);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "read/cpu_wide.h"
 #include "write/pair_blocks.h"
 
 #if defined(TAVRIK_SSE2) && defined(__GNUC__)
@@ -136,16 +137,6 @@ TAVRIK_WIDE __m256i one_back(__m256i v, std::uint8_t last)
 
 }  // namespace wide_blocks
 
-// Whether this processor has AVX2, asked once.
-inline bool has_wide_blocks()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
-
 // convert_blocks, 32 bytes a step while 33 bytes of the line remain, then 16 bytes a step.
 // Out of line, as only a function compiled for AVX2 may hold its instructions.
 template <text_code from, text_code to>
@@ -194,11 +185,6 @@ template <text_code from, text_code to>
     at_out = out;
 }
 #else
-inline bool has_wide_blocks()
-{
-    return false;
-}
-
 template <text_code from, text_code to>
 void convert_wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*)
 {

@@ -1,0 +1,24 @@
+// Whether the processor can run the 32-byte AVX2 steps, asked once at run time so that the
+// program still runs on any x86-64.
+#pragma once
+
+namespace tavrik {
+
+#if defined(__SSE2__) && defined(__GNUC__)
+
+inline bool has_wide_blocks()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
+#else
+inline bool has_wide_blocks()
+{
+    return false;
+}
+#endif
+
+}  // namespace tavrik
