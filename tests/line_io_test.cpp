@@ -183,6 +183,19 @@ TEST(line_reader, mapped_file_text_mode_lines)
     }
 }
 
+// A file handed over part read goes on from where it stands, as a read would.
+TEST(line_reader, regular_file_read_from_its_position)
+{
+    filled_file input("abc\ndef\n");
+    ASSERT_EQ(lseek(input.read_end(), 2, SEEK_SET), 2);
+    output_writer unused(-1);
+    line_reader reader(input.read_end(), unused, 4096);
+    std::vector<std::string> lines;
+    for (std::string line; reader.read_line(line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"c", "def"}));
+}
+
 // Numbered lines of 20 bytes: "line 000000 .......\n".
 std::string numbered_lines(int first, int count)
 {

@@ -184,6 +184,8 @@ input_windows::input_windows(int file) : file_(file)
     if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
         static_cast<std::uintmax_t>(status.st_size) > std::numeric_limits<std::size_t>::max())
         return;
+    if (::lseek(file, 0, SEEK_CUR) != 0)  // windows start at the file's start, as reads would
+        return;
     static const bool guarded = guard_bus_errors();
     if (!guarded)
         return;

@@ -27,8 +27,8 @@ bool seek_input(int file, std::size_t offset);
 // A regular file read as windows mapped into memory one at a time, which spares the copy
 // that read() makes. A page that the file no longer holds when it is touched (the file
 // was cut short meanwhile) reads as zeros instead of killing the process, and the file is
-// then reported cut short. Without mapping (no regular file, another system, no free
-// guard) usable() is false and the file is to be read.
+// then reported cut short. Without mapping (no regular file, an empty one, one not read
+// from its start, another system, no free guard) usable() is false and the file is read.
 class input_windows {
 public:
     explicit input_windows(int file);
