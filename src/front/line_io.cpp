@@ -215,11 +215,12 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
         const void* lf = lf_seen ? data_ + next_lf_ : std::memchr(start, '\n', end_ - position_);
         if (lf) {
             const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
-            // Until they are known, both rare bytes stand at 0: the first line of the block
-            // that needs them has them found.
-            if (!(next_mark_ > lf_at && next_cr_ > lf_at)) [[unlikely]]
+            // Neither 0x1A nor 0x0D before the 0x0A. Until they are known, both rare bytes
+            // stand at 0: the first line of the block that needs them has them found.
+            const auto clean = [&] { return next_mark_ > lf_at && next_cr_ > lf_at; };
+            if (!clean())
                 know_rare_bytes();
-            if (next_mark_ > lf_at && next_cr_ > lf_at) {  // neither 0x1A nor 0x0D before the 0x0A
+            if (clean()) {
                 line = {start, lf_at - position_};
                 if (scanned_to_ > position_ && scanned_to_ <= lf_at)
                     plain_prefix = scanned_to_ - position_;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -168,7 +169,7 @@ void on_bus_error(int, siginfo_t* info, void*)
 
 bool guard_bus_errors()
 {
-    page_size.store(static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
+    page_size.store(input_windows::granularity());
     struct sigaction action {};
     action.sa_sigaction = on_bus_error;
     action.sa_flags = SA_SIGINFO;
@@ -229,7 +230,7 @@ const char* input_windows::map(std::size_t offset, std::size_t size)
     window_size_ = size;
     guards[slot_].end.store(reinterpret_cast<std::uintptr_t>(window_) + size);
     guards[slot_].begin.store(reinterpret_cast<std::uintptr_t>(window_));
-    mapped_end_ = offset + size > mapped_end_ ? offset + size : mapped_end_;
+    mapped_end_ = std::max(mapped_end_, offset + size);
     return window_;
 }
 

@@ -15,10 +15,6 @@
 #include <emmintrin.h>
 #define TAVRIK_SSE2 1
 #endif
-#if defined(TAVRIK_SSE2) && defined(__GNUC__)
-#include <immintrin.h>
-#define TAVRIK_WIDE_SCAN 1
-#endif
 
 namespace tavrik {
 
@@ -90,7 +86,15 @@ inline __m128i load16(const std::uint8_t* p)
 }
 #endif
 
-#ifdef TAVRIK_WIDE_SCAN
+// Moves lines_end past the last 0x0A of the step at `at` whose line ends lfs marks. Without
+// a branch: whether a step holds one is a coin toss.
+inline void keep_last_lf(std::size_t& lines_end, std::size_t at, std::uint64_t lfs)
+{
+    const std::size_t candidate = at + static_cast<std::size_t>(std::bit_width(lfs));
+    lines_end = lfs != 0 ? candidate : lines_end;
+}
+
+#ifdef TAVRIK_WIDE_STEPS
 // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
 // compare; lines_end moves past the last 0x0A in them. The step there is for the exact
 // test: it holds a byte that may or may not be plain text.
@@ -111,8 +115,7 @@ inline __m128i load16(const std::uint8_t* p)
             break;
         const std::uint64_t lfs = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low_lf))} |
                                   std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high_lf))} << 32;
-        const std::size_t candidate = i + static_cast<std::size_t>(std::bit_width(lfs));
-        lines_end = lfs != 0 ? candidate : lines_end;
+        keep_last_lf(lines_end, i, lfs);
     }
     return i;
 }
@@ -127,16 +130,11 @@ struct plain_text_scan {
 inline constexpr std::size_t no_lf = static_cast<std::size_t>(-1);
 
 // Scans p[0..n) for its first byte that is not a plain text byte, 64 bytes a step with
-// SSE2, as whole blocks of ASCII lines are the case to be fast for. The last 0x0A is kept
-// without a branch: whether a step holds one is a coin toss.
+// SSE2, as whole blocks of ASCII lines are the case to be fast for.
 inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
 {
     std::size_t i = 0;
     std::size_t lines_end = 0;
-    const auto keep_last_lf = [&lines_end](std::size_t at, std::uint64_t lfs) {
-        const std::size_t candidate = at + static_cast<std::size_t>(std::bit_width(lfs));
-        lines_end = lfs != 0 ? candidate : lines_end;
-    };
 #ifdef TAVRIK_SSE2
     const __m128i lf = _mm_set1_epi8(0x0A);
     const auto other_bits = [](__m128i v) { return ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu; };
@@ -163,7 +161,7 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     // before it and the one after it within the step.
     const auto stop = [&](std::size_t at, std::uint64_t other, std::uint64_t lfs) -> plain_text_scan {
         const unsigned first = static_cast<unsigned>(std::countr_zero(other));
-        keep_last_lf(at, lfs & ((std::uint64_t{1} << first) - 1));
+        keep_last_lf(lines_end, at, lfs & ((std::uint64_t{1} << first) - 1));
         const std::uint64_t lfs_after = lfs >> first;  // the line end, when it is near
         const std::size_t next_lf = lfs_after != 0 ? at + first + static_cast<std::size_t>(std::countr_zero(lfs_after)) : no_lf;
         return {at + first, lines_end, next_lf};
@@ -176,7 +174,7 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
             return stop(0, other, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
     }
     for (; i + 64 <= n; i += 64) {
-#ifdef TAVRIK_WIDE_SCAN
+#ifdef TAVRIK_WIDE_STEPS
         // After a first clean step, as runs of plain lines in Japanese text are mostly
         // short, the wide steps run until one holds a suspect byte, which this step tests.
         if (i != 0 && has_wide_blocks()) {
@@ -190,7 +188,7 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
         masks(p + i, other, lfs);
         if (other != 0)
             return stop(i, other, lfs);
-        keep_last_lf(i, lfs);
+        keep_last_lf(lines_end, i, lfs);
     }
 #endif
     for (; i < n && is_plain_text_byte(p[i]); ++i)

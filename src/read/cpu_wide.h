@@ -2,10 +2,15 @@
 // program still runs on any x86-64.
 #pragma once
 
+// TAVRIK_WIDE_STEPS: the compiler can build AVX2 functions beside the rest.
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAVRIK_WIDE_STEPS 1
+#endif
+
 namespace tavrik {
 
-#if defined(__SSE2__) && defined(__GNUC__)
-
+#ifdef TAVRIK_WIDE_STEPS
 inline bool has_wide_blocks()
 {
     static const bool supported = [] {

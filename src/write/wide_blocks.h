@@ -9,14 +9,9 @@
 #include "read/cpu_wide.h"
 #include "write/pair_blocks.h"
 
-#if defined(TAVRIK_SSE2) && defined(__GNUC__)
-#include <immintrin.h>
-#define TAVRIK_WIDE_BLOCKS 1
-#endif
-
 namespace tavrik {
 
-#ifdef TAVRIK_WIDE_BLOCKS
+#ifdef TAVRIK_WIDE_STEPS
 namespace wide_blocks {
 
 #define TAVRIK_WIDE [[gnu::always_inline, gnu::target("avx2")]] inline
