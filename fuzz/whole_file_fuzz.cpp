@@ -1,4 +1,5 @@
-// Fuzz target: a whole file through the line reader, convert_line and the output writer.
+// Fuzz target: a whole file through the line reader, convert_line and the output writer,
+// and through the tool's line loop.
 // The file is a regular one, which is mapped a page at a time, or a pipe, read in blocks
 // small enough that lines, CRs and 0x1A fall across block edges.
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "front/convert_line.h"
+#include "front/convert_stream.h"
 #include "front/line_io.h"
 #include "line_model.h"
 
@@ -108,9 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
 
-    int input = through_pipe ? pipe_holding(data, size) : -1;
-    if (input < 0)
-        input = file_holding(data, size);
+    const auto open_input = [&] {
+        const int file = through_pipe ? pipe_holding(data, size) : -1;
+        return file < 0 ? file_holding(data, size) : file;
+    };
+    const int input = open_input();
     const int output_file = memfd_create("tavrik-fuzz-out", 0);
     require(output_file >= 0, "memfd_create");
     std::size_t lines_read = 0;
@@ -141,5 +145,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : expected_lines)
         expected.append(convert_line(line, output, assumption)).append(line_end);
     require(written == expected, "the output is the converted lines, each with its line end");
+
+    // The line loop of the tool, with its runs of lines converted in one go, writes the same.
+    const int stream_input = open_input();
+    const int stream_output = memfd_create("tavrik-fuzz-stream", 0);
+    require(stream_output >= 0, "memfd_create");
+    {
+        output_writer out(stream_output, capacity);
+        line_reader lines(stream_input, out, block_size);
+        convert_stream(lines, out, output, assumption);
+        out.flush();
+        require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
+    }
+    require(contents(stream_output) == expected, "the line loop writes the converted lines");
+    close(stream_input);
+    close(stream_output);
     return 0;
 }

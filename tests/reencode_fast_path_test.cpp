@@ -360,5 +360,85 @@ TEST(reencode_fast_path, line_loop_matches_convert_line_for_whole_files)
     }
 }
 
+// Converts file with convert_stream, read in blocks of block_size.
+std::string stream_output(const std::string& file, text_code output, text_code assumption,
+                          std::size_t block_size, std::size_t capacity)
+{
+    temporary_file input;
+    temporary_file output_file;
+    input.write_all(file);
+    {
+        output_writer out(output_file.descriptor(), capacity);
+        line_reader lines(input.descriptor(), out, block_size);
+        convert_stream(lines, out, output, assumption);
+    }
+    return output_file.read_all();
+}
+
+// Lines of Shift JIS or EUC-JP, mostly of characters that keep their length, in stretches
+// of one code: short and long lines, ASCII lines, lines whose pairs both codes allow (Shift
+// JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP leads from 0xE0), which the detector
+// leaves to the input assumption, and now and then a byte or fragment no run holds.
+std::string pair_lines_file(std::mt19937& random)
+{
+    const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {
+        return static_cast<char>(lo + random() % (hi - lo + 1));
+    };
+    std::string file;
+    bool euc = false;
+    for (int n = 0; n < 3000; ++n) {
+        if (random() % 12 == 0)
+            euc = !euc;
+        const std::uint32_t kind = random() % 10;
+        const bool undecided = kind == 0;
+        const std::size_t length = kind == 1 ? 0 : kind == 2 ? 60 + random() % 200 : random() % 40;
+        std::string line;
+        while (line.size() < length) {
+            const std::uint32_t piece = random() % 60;
+            if (piece == 0) {
+                line += from_hex(fragments[random() % std::size(fragments)]);
+            } else if (piece < 20 || kind == 3) {
+                line += byte_in(0x20, 0x7E);
+            } else if (euc) {
+                line += undecided ? byte_in(0xE0, 0xFE) : byte_in(0xA1, 0xFE);
+                line += byte_in(0xA1, 0xFE);
+            } else if (undecided) {
+                line += byte_in(0xE0, 0xEF);
+                line += byte_in(0x80, 0xFC);
+            } else {
+                line += random() % 3 == 0 ? byte_in(0xE0, 0xEF) : byte_in(0x81, 0x9F);
+                line += random() % 3 == 0 ? byte_in(0x40, 0x7E) : byte_in(0x80, 0xFC);
+            }
+        }
+        std::string cut;
+        for (const char b : line)
+            if (b != '\n' && b != 0x1A && b != '\r')
+                cut += b;
+        file += cut;
+        file += '\n';
+    }
+    return file;
+}
+
+// Runs of whole lines converted in one go across their line ends, for every output code and
+// input assumption, against convert_line line by line.
+TEST(reencode_fast_path, runs_of_lines_match_convert_line)
+{
+    std::mt19937 random(515);
+    const std::string file = pair_lines_file(random);
+    for (const text_code assumption : {code_jis, code_sjis, code_euc}) {
+        for (const auto& writer : writers) {
+            const std::string expected = expected_output(file, writer.code, assumption);
+            for (const std::size_t block_size : {std::size_t{97}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(std::string(writer.name) + ", assumption " + std::to_string(assumption) +
+                             ", block " + std::to_string(block_size));
+                const std::string actual = stream_output(file, writer.code, assumption, block_size, 1 << 16);
+                if (actual != expected)
+                    ADD_FAILURE() << first_difference(actual, expected);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

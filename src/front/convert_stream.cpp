@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "front/convert_line.h"
+#include "write/line_runs.h"
 #include "write/writers.h"
 
 namespace tavrik {
@@ -17,9 +18,36 @@ std::uint8_t* put_line_end(std::uint8_t* at)
     return at + line_end.size();
 }
 
+// Converts whole lines from the reader's block in runs while they are in run_code, as far
+// as that goes, and returns whether it converted any.
+using line_run_fn = std::size_t (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle);
+
+template <text_code to>
+line_run_fn line_run_for(text_code from)
+{
+    return from == code_euc ? convert_line_run<code_euc, to> : convert_line_run<code_sjis, to>;
+}
+
+// A run is tried at most this far ahead, so that it fits the output buffer.
+constexpr std::size_t run_reach = 64 * 1024;
+
+bool convert_run(line_reader& lines, output_writer& out, line_run_fn run, bool settle)
+{
+    std::string_view ahead = lines.block_ahead();
+    if (ahead.size() > run_reach)
+        ahead = ahead.substr(0, run_reach);
+    std::uint8_t* at = out.reserve(ahead.size());
+    const std::size_t done = run(reinterpret_cast<const std::uint8_t*>(ahead.data()), ahead.size(), at, settle);
+    if (done == 0)
+        return false;
+    out.commit(at + done);
+    lines.skip_lines(done);
+    return true;
+}
+
 }  // namespace
 
-void convert_line_to(output_writer& out, std::string_view line, text_code output_code,
+text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
                      text_code input_assumption, std::size_t plain_prefix)
 {
     const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
@@ -28,7 +56,7 @@ void convert_line_to(output_writer& out, std::string_view line, text_code output
         if (!line.empty())
             std::memcpy(at, line.data(), line.size());
         out.commit(put_line_end(at + line.size()));
-        return;
+        return line_code;
     }
     std::uint8_t* at = out.reserve(output_room(output_code, line.size()) + line_end.size());
     switch (output_code) {
@@ -37,26 +65,40 @@ void convert_line_to(output_writer& out, std::string_view line, text_code output
     default: at = write_sjis_at(at, line, line_code); break;
     }
     out.commit(put_line_end(at));
+    return line_code;
 }
 
 void convert_stream(line_reader& lines, output_writer& out, text_code output_code,
                     text_code input_assumption)
 {
+    // Runs of lines go in the code of the last line converted alone: lines mostly keep
+    // the code of the one before. After a JIS line none is tried, as JIS lines have escapes.
+    const bool runs = line_end == "\n" && has_wide_blocks() &&
+                      (output_code == code_sjis || output_code == code_euc);
+    text_code run_code = input_assumption == code_euc ? code_euc : code_sjis;
     std::string_view line;
     while (!out.failed()) {
-        // A plain ASCII line comes out as it is, and so does its 0x0A when that is the
-        // line end written.
         if constexpr (line_end == "\n") {
+            // A plain ASCII line comes out as it is, and so does its 0x0A when that is the
+            // line end written.
             const std::string_view plain = lines.plain_lines();
             if (!plain.empty()) {
                 out.write(plain);
                 continue;
             }
+            if (runs && has_line_runs(run_code, output_code)) {
+                const line_run_fn run = output_code == code_euc ? line_run_for<code_euc>(run_code)
+                                                                : line_run_for<code_sjis>(run_code);
+                if (convert_run(lines, out, run, run_code != input_assumption))
+                    continue;
+            }
         }
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))
             return;
-        convert_line_to(out, line, output_code, input_assumption, plain_prefix);
+        const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
+        if (code == code_sjis || code == code_euc || code == code_jis)
+            run_code = code;
     }
 }
 

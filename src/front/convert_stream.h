@@ -9,9 +9,10 @@
 
 namespace tavrik {
 
-// convert_line with line_end written into out, straight into its buffer. The first
-// plain_prefix bytes of the line are known to be printable ASCII, TAB, SO or SI.
-void convert_line_to(output_writer& out, std::string_view line, text_code output_code,
+// convert_line with line_end written into out, straight into its buffer; returns the code
+// the line was read in. The first plain_prefix bytes of the line are known to be printable
+// ASCII, TAB, SO or SI.
+text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
                      text_code input_assumption, std::size_t plain_prefix = 0);
 
 // Converts every line that lines yields into out, until the input ends or a write fails.

@@ -141,22 +141,30 @@ bool line_reader::refill()
         return false;
     }
     position_ = 0;
-    rare_bytes_known_ = false;
-    next_cr_ = next_mark_ = 0;
+    rare_to_ = next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
     return true;
 }
 
-// One scan of the rest of the block for each rare byte, instead of one per line; not made
-// while plain_lines takes every line, as the bytes it passes are neither.
-void line_reader::know_rare_bytes()
+// Searches on for each rare byte through `through` and some way beyond, so that lines
+// converted one after another share a search. Runs of lines and plain_lines stop at
+// both bytes themselves, so the bytes they pass are never searched.
+void line_reader::know_rare_bytes(std::size_t through)
 {
-    if (rare_bytes_known_)
+    constexpr std::size_t search_ahead = 4096;
+    if (rare_to_ > through)
         return;
-    next_cr_ = find(data_, position_, end_, '\r');
-    next_mark_ = find(data_, position_, end_, end_of_file_mark);
-    rare_bytes_known_ = true;
+    const std::size_t to = std::min(end_, through + search_ahead);
+    // A byte found before position_ is passed: the search goes on from position_.
+    const auto search_on = [&](std::size_t found, char c) {
+        if (found < position_)
+            return find(data_, position_, to, c);
+        return found == rare_to_ ? find(data_, rare_to_, to, c) : found;
+    };
+    next_cr_ = search_on(next_cr_, '\r');
+    next_mark_ = search_on(next_mark_, end_of_file_mark);
+    rare_to_ = to;
 }
 
 bool line_reader::read_line(std::string& line)
@@ -170,23 +178,24 @@ bool line_reader::read_line(std::string& line)
         const void* lf = std::memchr(start, '\n', available);
         std::size_t run = lf ? static_cast<const char*>(lf) - start : available;
         const std::size_t run_end = position_ + run;
-        // The line's own bytes are searched when the block's rare bytes are not known: a
-        // line that goes on from the last block must not cost a scan of the whole block.
-        const std::size_t mark = rare_bytes_known_ ? next_mark_ : find(data_, position_, run_end, end_of_file_mark);
-        const std::size_t cr = rare_bytes_known_ ? next_cr_ : find(data_, position_, run_end, '\r');
+        // The line's own bytes are searched when the search has not passed them: a line
+        // that goes on from the last block must not cost a search of the whole block.
+        const bool known = position_ <= rare_to_ && run_end <= rare_to_;
+        const std::size_t mark = known ? next_mark_ : find(data_, position_, run_end, end_of_file_mark);
+        const std::size_t cr = known ? next_cr_ : find(data_, position_, run_end, '\r');
 
         // Nothing from the first 0x1A onward belongs to the input.
         if (mark < run_end) {
             append_without_cr(line, start, mark - position_);
             ended_ = true;
-            position_ = end_ = plain_end_ = scanned_to_ = 0;
+            position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = 0;
             next_lf_ = no_lf;
             return !line.empty();
         }
         if (cr < run_end) {
             append_without_cr(line, start, run);
-            if (rare_bytes_known_)
-                next_cr_ = find(data_, run_end, end_, '\r');
+            if (known)
+                next_cr_ = find(data_, run_end, rare_to_, '\r');
         } else {
             line.append(start, run);
         }
@@ -215,11 +224,11 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
         const void* lf = lf_seen ? data_ + next_lf_ : std::memchr(start, '\n', end_ - position_);
         if (lf) {
             const std::size_t lf_at = static_cast<std::size_t>(static_cast<const char*>(lf) - data_);
-            // Neither 0x1A nor 0x0D before the 0x0A. Until they are known, both rare bytes
-            // stand at 0: the first line of the block that needs them has them found.
+            // Neither 0x1A nor 0x0D before the 0x0A. Where the search has not reached,
+            // both rare bytes stand at its end: the line that needs them has them found.
             const auto clean = [&] { return next_mark_ > lf_at && next_cr_ > lf_at; };
             if (!clean())
-                know_rare_bytes();
+                know_rare_bytes(lf_at);
             if (clean()) {
                 line = {start, lf_at - position_};
                 if (scanned_to_ > position_ && scanned_to_ <= lf_at)

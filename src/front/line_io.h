@@ -75,13 +75,19 @@ public:
     // Empty when the next line is not such a line or does not end in this block.
     std::string_view plain_lines();
 
+    // The bytes of the block from the next line on, which may end inside a line; empty at
+    // the end of a block. skip_lines(n) then moves past its first n bytes, which must end
+    // at a 0x0A and hold no 0x0D and no 0x1A.
+    std::string_view block_ahead() const { return {data_ + position_, end_ - position_}; }
+    void skip_lines(std::size_t n) { position_ += n; }
+
     // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
 
 private:
     bool refill();
     bool next_block();
-    void know_rare_bytes();
+    void know_rare_bytes(std::size_t through);
 
     int file_;
     output_writer& before_read_;
@@ -94,9 +100,9 @@ private:
     const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;
-    bool rare_bytes_known_ = false;  // next_cr_ and next_mark_ hold for this block
-    std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or end_
-    std::size_t next_mark_ = 0;  // the first 0x1A at or after position_, or end_
+    std::size_t rare_to_ = 0;    // where the search for 0x0D and 0x1A has reached
+    std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or rare_to_
+    std::size_t next_mark_ = 0;  // the first 0x1A at or after position_, or rare_to_
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
     std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen

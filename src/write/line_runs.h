@@ -1,0 +1,140 @@
+// Runs of whole lines of Shift JIS or EUC-JP, written as Shift JIS or EUC-JP, converted 32
+// bytes a step with AVX2 across their line ends: where every character keeps its length, a
+// line end is one more byte that stays as it is, so short lines cost no step of their own.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "read/code_char.h"
+#include "read/cpu_wide.h"
+#include "write/wide_blocks.h"
+
+namespace tavrik {
+
+// Whether convert_line_run serves lines read in `from` and written in `to`.
+constexpr bool has_line_runs(text_code from, text_code to)
+{
+    return (from == code_sjis || from == code_euc) && (to == code_sjis || to == code_euc);
+}
+
+#ifdef TAVRIK_WIDE_STEPS
+namespace line_runs {
+
+#define TAVRIK_RUN [[gnu::always_inline, gnu::target("avx2")]] inline
+
+// The first bytes of the pairs in a block that settle a line as `from`, among its pairs
+// that one or the other code allows: a lead only Shift JIS has, or a Shift JIS trail below
+// 0x80; an EUC-JP lead that is no Shift JIS lead.
+template <text_code from>
+TAVRIK_RUN std::uint32_t deciders(__m256i v, __m256i next)
+{
+    using namespace wide_blocks;
+    if constexpr (from == code_sjis)
+        return bits_of(_mm256_or_si256(within(v, 0x81, 0x9F), _mm256_cmpgt_epi8(next, _mm256_set1_epi8(-1))));
+    else
+        return bits_of(_mm256_or_si256(within(v, 0xA1, 0xDF), within(v, 0xFD, 0xFE)));
+}
+
+// What is known of the line being converted: whether it has a pair that settles its code,
+// and whether it has one that leaves it undecided.
+struct line_pairs {
+    bool settled = false;
+    bool unsettled = false;
+};
+
+// Takes the line ends and the settling and unsettling pairs of the block at `at`, and
+// moves line_start past each line end. False at the end of a line that has unsettling
+// pairs only, which the detector leaves to the input assumption: line_start is its start.
+TAVRIK_RUN bool take_lines(std::uint32_t lfs, std::uint32_t settling, std::uint32_t unsettling, std::size_t at,
+                           std::size_t& line_start, line_pairs& line)
+{
+    while (lfs != 0) {
+        const std::uint32_t through_lf = lfs ^ (lfs - 1);
+        line.settled |= (settling & through_lf) != 0;
+        line.unsettled |= (unsettling & through_lf) != 0;
+        if (line.unsettled && !line.settled)
+            return false;
+        settling &= ~through_lf;
+        unsettling &= ~through_lf;
+        line_start = at + static_cast<std::size_t>(std::countr_zero(lfs)) + 1;
+        line = {};
+        lfs &= lfs - 1;
+    }
+    line.settled |= settling != 0;
+    line.unsettled |= unsettling != 0;
+    return true;
+}
+
+#undef TAVRIK_RUN
+
+}  // namespace line_runs
+
+// Converts the whole lines at the start of in[0..n) that the detector reads in `from` and
+// whose characters all keep their length, to out, which has room for n bytes; returns the
+// size of those lines, line ends included (0 when the first is no such line). The bytes
+// written after them are not output. With settle, a line whose pairs both codes allow is
+// left out: the detector reads it in the input assumption, which is not `from`.
+template <text_code from, text_code to>
+[[gnu::target("avx2"), gnu::noinline]] std::size_t convert_line_run(const std::uint8_t* in, std::size_t n,
+                                                                     std::uint8_t* out, bool settle)
+{
+    using namespace wide_blocks;
+    std::size_t at = 0;
+    std::size_t line_start = 0;
+    std::uint64_t carry = 0;
+    std::uint8_t last = 0;  // the byte before the block
+    line_runs::line_pairs line;
+    while (n - at >= 33) {
+        const __m256i v = load32(in + at);
+        const __m256i next = load32(in + at + 1);
+        const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
+        const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+        __m256i converted = v;
+        if constexpr (from == code_sjis && to == code_euc)
+            converted = sjis_to_euc(v, next, marks);
+        else if constexpr (from == code_euc && to == code_sjis)
+            converted = euc_to_sjis(v, one_back(v, last), marks);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), converted);
+
+        // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
+        const std::uint32_t stops = marks.stops & ~lfs;
+        const std::uint32_t before_stop = stops != 0 ? (1u << std::countr_zero(stops)) - 1 : ~0u;
+        const std::uint32_t line_ends = lfs & before_stop;
+        // Just after the last line end of the block, when it has one.
+        const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
+        const std::size_t next_start = at + after_last;
+        if (settle) {
+            const std::uint32_t firsts = bits_of(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds);
+            const std::uint32_t settling = firsts & line_runs::deciders<from>(v, next) & before_stop;
+            const std::uint32_t unsettling = firsts & ~settling & before_stop;
+            if ((unsettling != 0) | line.unsettled) {
+                if (!line_runs::take_lines(line_ends, settling, unsettling, at, line_start, line))
+                    return line_start;
+            } else {
+                // Only whether the last line has settled so far counts.
+                const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
+                line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
+                line_start = line_ends != 0 ? next_start : line_start;
+            }
+        } else {
+            line_start = line_ends != 0 ? next_start : line_start;
+        }
+        if (stops != 0)
+            return line_start;
+        carry = marks.seconds >> 32;
+        last = in[at + 31];
+        at += 32;
+    }
+    return line_start;
+}
+#else
+template <text_code from, text_code to>
+std::size_t convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
+{
+    return 0;
+}
+#endif
+
+}  // namespace tavrik
