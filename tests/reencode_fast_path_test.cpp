@@ -378,7 +378,8 @@ std::string stream_output(const std::string& file, text_code output, text_code a
 // Lines of Shift JIS or EUC-JP, mostly of characters that keep their length, in stretches
 // of one code: short and long lines, ASCII lines, lines whose pairs both codes allow (Shift
 // JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP leads from 0xE0), which the detector
-// leaves to the input assumption, and now and then a byte or fragment no run holds.
+// leaves to the input assumption, now and then a byte or fragment no run holds, and line
+// ends of 0x0D 0x0A.
 std::string pair_lines_file(std::mt19937& random)
 {
     const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {
@@ -414,8 +415,10 @@ std::string pair_lines_file(std::mt19937& random)
         for (const char b : line)
             if (b != '\n' && b != 0x1A && b != '\r')
                 cut += b;
+        if (random() % 40 == 0)  // a 0x0D inside, which the line reader drops
+            cut.insert(random() % (cut.size() + 1), 1, '\r');
         file += cut;
-        file += '\n';
+        file += random() % 5 == 0 ? "\r\n" : "\n";
     }
     return file;
 }

@@ -18,30 +18,31 @@ std::uint8_t* put_line_end(std::uint8_t* at)
     return at + line_end.size();
 }
 
-// Converts whole lines from the reader's block in runs while they are in run_code, as far
+// Converts whole lines from the reader's block in one run while they are in `from`, as far
 // as that goes, and returns whether it converted any.
-using line_run_fn = std::size_t (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle);
-
-template <text_code to>
-line_run_fn line_run_for(text_code from)
+bool convert_run(line_reader& lines, output_writer& out, text_code from, text_code output_code,
+                 text_code input_assumption)
 {
-    return from == code_euc ? convert_line_run<code_euc, to> : convert_line_run<code_sjis, to>;
-}
-
-// A run is tried at most this far ahead, so that it fits the output buffer.
-constexpr std::size_t run_reach = 64 * 1024;
-
-bool convert_run(line_reader& lines, output_writer& out, line_run_fn run, bool settle)
-{
+    // A run is tried at most this far ahead, so that its output fits the output buffer.
+    constexpr std::size_t run_reach = 64 * 1024;
     std::string_view ahead = lines.block_ahead();
     if (ahead.size() > run_reach)
         ahead = ahead.substr(0, run_reach);
-    std::uint8_t* at = out.reserve(ahead.size());
-    const std::size_t done = run(reinterpret_cast<const std::uint8_t*>(ahead.data()), ahead.size(), at, settle);
-    if (done == 0)
+    const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
+    const std::size_t n = ahead.size();
+    std::uint8_t* at = out.reserve(2 * n + 32);
+    const bool settle = from != input_assumption;
+    run_extent done;
+    if (from == code_euc)
+        done = output_code == code_euc ? convert_line_run<code_euc, code_euc>(in, n, at, settle)
+                                       : convert_line_run<code_euc, code_sjis>(in, n, at, settle);
+    else
+        done = output_code == code_euc ? convert_line_run<code_sjis, code_euc>(in, n, at, settle)
+                                       : convert_line_run<code_sjis, code_sjis>(in, n, at, settle);
+    if (done.in == 0)
         return false;
-    out.commit(at + done);
-    lines.skip_lines(done);
+    out.commit(at + done.out);
+    lines.skip_lines(done.in);
     return true;
 }
 
@@ -86,12 +87,9 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 out.write(plain);
                 continue;
             }
-            if (runs && has_line_runs(run_code, output_code)) {
-                const line_run_fn run = output_code == code_euc ? line_run_for<code_euc>(run_code)
-                                                                : line_run_for<code_sjis>(run_code);
-                if (convert_run(lines, out, run, run_code != input_assumption))
-                    continue;
-            }
+            if (runs && has_line_runs(run_code, output_code) &&
+                convert_run(lines, out, run_code, output_code, input_assumption))
+                continue;
         }
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))

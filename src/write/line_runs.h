@@ -1,15 +1,19 @@
 // Runs of whole lines of Shift JIS or EUC-JP, written as Shift JIS or EUC-JP, converted 32
-// bytes a step with AVX2 across their line ends: where every character keeps its length, a
+// bytes a step with AVX2 across their line ends: where characters keep their length, a
 // line end is one more byte that stays as it is, so short lines cost no step of their own.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
+#include "detect/detect_code.h"
 #include "read/code_char.h"
 #include "read/cpu_wide.h"
 #include "write/wide_blocks.h"
+#include "write/writers.h"
 
 namespace tavrik {
 
@@ -18,6 +22,12 @@ constexpr bool has_line_runs(text_code from, text_code to)
 {
     return (from == code_sjis || from == code_euc) && (to == code_sjis || to == code_euc);
 }
+
+// How far a run went: its input bytes, and the output bytes it wrote for them.
+struct run_extent {
+    std::size_t in;
+    std::size_t out;
+};
 
 #ifdef TAVRIK_WIDE_STEPS
 namespace line_runs {
@@ -67,73 +77,129 @@ TAVRIK_RUN bool take_lines(std::uint32_t lfs, std::uint32_t settling, std::uint3
     return true;
 }
 
+// The first 0x0A in in[from..n), or n.
+inline std::size_t find_lf(const std::uint8_t* in, std::size_t from, std::size_t n)
+{
+    const void* lf = std::memchr(in + from, 0x0A, n - from);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - in) : n;
+}
+
+// Whether bytes holds a 0x0D or a 0x1A.
+inline bool holds_rare_byte(std::string_view bytes)
+{
+    return bytes.find('\r') != std::string_view::npos || bytes.find('\x1A') != std::string_view::npos;
+}
+
 #undef TAVRIK_RUN
 
 }  // namespace line_runs
 
-// Converts the whole lines at the start of in[0..n) that the detector reads in `from` and
-// whose characters all keep their length, to out, which has room for n bytes; returns the
-// size of those lines, line ends included (0 when the first is no such line). The bytes
-// written after them are not output. With settle, a line whose pairs both codes allow is
-// left out: the detector reads it in the input assumption, which is not `from`.
+// Converts the whole lines at the start of in[0..n) that the detector reads in `from`, to
+// out, which has room for 2 * n + 32 bytes; returns their size and that of their output,
+// line ends included (both 0 when the first is no such line). The bytes written after that
+// output are not output. Characters that keep their length go by blocks; once a line has
+// a pair that settles its code, the rest of it from the first other character on goes
+// through the fast path of the re-encoding loop. With settle, a line whose pairs both codes
+// allow is left out: the detector reads it in the input assumption, which is not `from`.
 template <text_code from, text_code to>
-[[gnu::target("avx2"), gnu::noinline]] std::size_t convert_line_run(const std::uint8_t* in, std::size_t n,
-                                                                     std::uint8_t* out, bool settle)
+[[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
+                                                                    std::uint8_t* out, bool settle)
 {
     using namespace wide_blocks;
     std::size_t at = 0;
     std::size_t line_start = 0;
-    std::uint64_t carry = 0;
-    std::uint8_t last = 0;  // the byte before the block
+    std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
     line_runs::line_pairs line;
-    while (n - at >= 33) {
-        const __m256i v = load32(in + at);
-        const __m256i next = load32(in + at + 1);
-        const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
-        const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
-        __m256i converted = v;
-        if constexpr (from == code_sjis && to == code_euc)
-            converted = sjis_to_euc(v, next, marks);
-        else if constexpr (from == code_euc && to == code_sjis)
-            converted = euc_to_sjis(v, one_back(v, last), marks);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), converted);
+    for (;;) {
+        // Blocks from a character start until a stop; the loop makes no call, so that its
+        // constants stay in registers.
+        std::uint8_t* const o = out + shift;
+        std::uint64_t carry = 0;
+        std::uint8_t last = 0;  // the byte before the block
+        std::size_t stop = n;
+        std::uint32_t lfs_from_stop = 0;
+        while (n - at >= 33) {
+            const __m256i v = load32(in + at);
+            const __m256i next = load32(in + at + 1);
+            const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
+            const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+            __m256i converted = v;
+            if constexpr (from == code_sjis && to == code_euc)
+                converted = sjis_to_euc(v, next, marks);
+            else if constexpr (from == code_euc && to == code_sjis)
+                converted = euc_to_sjis(v, one_back(v, last), marks);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), converted);
 
-        // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
-        const std::uint32_t stops = marks.stops & ~lfs;
-        const std::uint32_t before_stop = stops != 0 ? (1u << std::countr_zero(stops)) - 1 : ~0u;
-        const std::uint32_t line_ends = lfs & before_stop;
-        // Just after the last line end of the block, when it has one.
-        const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
-        const std::size_t next_start = at + after_last;
-        if (settle) {
-            const std::uint32_t firsts = bits_of(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds);
-            const std::uint32_t settling = firsts & line_runs::deciders<from>(v, next) & before_stop;
-            const std::uint32_t unsettling = firsts & ~settling & before_stop;
-            if ((unsettling != 0) | line.unsettled) {
-                if (!line_runs::take_lines(line_ends, settling, unsettling, at, line_start, line))
-                    return line_start;
-            } else {
-                // Only whether the last line has settled so far counts.
-                const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
-                line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
-                line_start = line_ends != 0 ? next_start : line_start;
+            // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
+            const std::uint32_t stops = marks.stops & ~lfs;
+            const std::uint32_t before_stop = stops != 0 ? (1u << std::countr_zero(stops)) - 1 : ~0u;
+            const std::uint32_t line_ends = lfs & before_stop;
+            if (settle) {
+                // Whether each line has a pair that settles its code is known as it goes.
+                const std::uint32_t firsts = bits_of(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds);
+                const std::uint32_t settling = firsts & line_runs::deciders<from>(v, next) & before_stop;
+                const std::uint32_t unsettling = firsts & ~settling & before_stop;
+                if ((unsettling != 0) | line.unsettled) {
+                    if (!line_runs::take_lines(line_ends, settling, unsettling, at, line_start, line))
+                        return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift)};
+                } else {
+                    // Only whether the last line has settled so far counts.
+                    const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
+                    const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
+                    line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
+                    line_start = line_ends != 0 ? at + after_last : line_start;
+                }
+            } else if (line_ends != 0) {
+                line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
             }
-        } else {
-            line_start = line_ends != 0 ? next_start : line_start;
+            if (stops != 0) {
+                const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
+                stop = at + stop_bit;
+                lfs_from_stop = lfs >> stop_bit;
+                break;
+            }
+            carry = marks.seconds >> 32;
+            last = in[at + 31];
+            at += 32;
         }
-        if (stops != 0)
-            return line_start;
-        carry = marks.seconds >> 32;
-        last = in[at + 31];
-        at += 32;
+        if (stop == n)
+            break;
+        // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it
+        // stands. Otherwise the detector reads it in `from` only if the part before the stop
+        // has a pair that settles it: what follows could settle it otherwise.
+        const bool cr_lf = in[stop] == 0x0D && in[stop + 1] == 0x0A;
+        if (cr_lf ? settle && line.unsettled && !line.settled
+                  : settle ? !line.settled
+                           : stop == line_start ||
+                                 detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0) != from)
+            break;
+        std::uint8_t* end = o + stop;
+        std::size_t lf = stop + 1;
+        if (!cr_lf) {
+            // The rest of the line up to its 0x0A goes through the re-encoding loop, less a
+            // 0x0D at its end; any other 0x0D or 0x1A the line reader has to see.
+            lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
+                                    : line_runs::find_lf(in, at + 32, n);
+            if (lf == n)
+                break;
+            const std::size_t rest_end = in[lf - 1] == 0x0D ? lf - 1 : lf;
+            const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
+            if (line_runs::holds_rare_byte(rest))
+                break;
+            end = to == code_euc ? write_euc_at(end, rest, from) : write_sjis_at(end, rest, from);
+        }
+        *end++ = 0x0A;
+        at = line_start = lf + 1;
+        shift = (end - out) - static_cast<std::ptrdiff_t>(at);
+        line = {};
     }
-    return line_start;
+    return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift)};
 }
 #else
 template <text_code from, text_code to>
-std::size_t convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
+run_extent convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
 {
-    return 0;
+    return {0, 0};
 }
 #endif
 
