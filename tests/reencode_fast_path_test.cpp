@@ -375,21 +375,25 @@ std::string stream_output(const std::string& file, text_code output, text_code a
     return output_file.read_all();
 }
 
-// Lines of Shift JIS or EUC-JP, mostly of characters that keep their length, in stretches
-// of one code: short and long lines, ASCII lines, lines whose pairs both codes allow (Shift
-// JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP leads from 0xE0), which the detector
-// leaves to the input assumption, now and then a byte or fragment no run holds, and line
-// ends of 0x0D 0x0A.
+// Lines of Shift JIS, EUC-JP or JIS, mostly of characters that keep their length and the
+// escapes of kanji runs, in stretches of one code: short and long lines, ASCII lines, lines
+// whose pairs both codes allow (Shift JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP
+// leads from 0xE0), which the detector leaves to the input assumption, lines ending in a
+// kanji run or with an odd byte in one, now and then a byte or fragment no run holds, and
+// line ends of 0x0D 0x0A.
 std::string pair_lines_file(std::mt19937& random)
 {
     const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {
         return static_cast<char>(lo + random() % (hi - lo + 1));
     };
+    const char* const escapes[] = {"1B 24 42", "1B 24 40", "1B 28 42", "1B 28 4A"};  // ESC $ B/@, ESC ( B/J
     std::string file;
-    bool euc = false;
-    for (int n = 0; n < 3000; ++n) {
+    int code = 0;  // Shift JIS, EUC-JP, JIS
+    for (int n = 0; n < 4000; ++n) {
         if (random() % 12 == 0)
-            euc = !euc;
+            code = static_cast<int>(random() % 3);
+        const bool euc = code == 1;
+        bool kanji = false;  // JIS: within a kanji run
         const std::uint32_t kind = random() % 10;
         const bool undecided = kind == 0;
         const std::size_t length = kind == 1 ? 0 : kind == 2 ? 60 + random() % 200 : random() % 40;
@@ -398,6 +402,18 @@ std::string pair_lines_file(std::mt19937& random)
             const std::uint32_t piece = random() % 60;
             if (piece == 0) {
                 line += from_hex(fragments[random() % std::size(fragments)]);
+            } else if (code == 2) {  // escapes, pairs in kanji runs, now and then an odd byte
+                if (piece < 8) {
+                    const char* const escape = escapes[random() % std::size(escapes)];
+                    line += from_hex(escape);
+                    kanji = escape[4] == '4';
+                } else if (kanji) {
+                    line += byte_in(0x21, 0x7E);
+                    if (piece != 8)
+                        line += byte_in(0x21, 0x7E);
+                } else {
+                    line += byte_in(0x20, 0x7E);
+                }
             } else if (piece < 20 || kind == 3) {
                 line += byte_in(0x20, 0x7E);
             } else if (euc) {

@@ -33,7 +33,10 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     std::uint8_t* at = out.reserve(2 * n + 32);
     const bool settle = from != input_assumption;
     run_extent done;
-    if (from == code_euc)
+    if (from == code_jis)
+        done = output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, at)
+                                       : convert_jis_line_run<code_sjis>(in, n, at);
+    else if (from == code_euc)
         done = output_code == code_euc ? convert_line_run<code_euc, code_euc>(in, n, at, settle)
                                        : convert_line_run<code_euc, code_sjis>(in, n, at, settle);
     else
@@ -73,7 +76,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                     text_code input_assumption)
 {
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
-    // the code of the one before. After a JIS line none is tried, as JIS lines have escapes.
+    // the code of the one before.
     const bool runs = line_end == "\n" && has_wide_blocks() &&
                       (output_code == code_sjis || output_code == code_euc);
     text_code run_code = input_assumption == code_euc ? code_euc : code_sjis;

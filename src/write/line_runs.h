@@ -1,5 +1,5 @@
-// Runs of whole lines of Shift JIS or EUC-JP, written as Shift JIS or EUC-JP, converted 32
-// bytes a step with AVX2 across their line ends: where characters keep their length, a
+// Runs of whole lines of Shift JIS, EUC-JP or JIS, written as Shift JIS or EUC-JP, converted
+// 32 bytes a step with AVX2 across their line ends: where characters keep their length, a
 // line end is one more byte that stays as it is, so short lines cost no step of their own.
 #pragma once
 
@@ -17,10 +17,11 @@
 
 namespace tavrik {
 
-// Whether convert_line_run serves lines read in `from` and written in `to`.
+// Whether convert_line_run, or for JIS convert_jis_line_run, serves lines read in `from`
+// and written in `to`.
 constexpr bool has_line_runs(text_code from, text_code to)
 {
-    return (from == code_sjis || from == code_euc) && (to == code_sjis || to == code_euc);
+    return (from == code_sjis || from == code_euc || from == code_jis) && (to == code_sjis || to == code_euc);
 }
 
 // How far a run went: its input bytes, and the output bytes it wrote for them.
@@ -195,9 +196,85 @@ template <text_code from, text_code to>
     }
     return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift)};
 }
+
+// Converts the whole lines at the start of in[0..n) that are JIS or ASCII and hold only
+// printable ASCII, kanji pairs and the escapes ESC $ B, ESC $ @, ESC ( B and ESC ( J, to
+// out, which has room for n + 32 bytes; returns their size and that of their output, as
+// convert_line_run does. Such a line is JIS if it has an escape, since its first escape
+// decides it, and ASCII otherwise, which reads as itself. Each stretch between escapes
+// goes by blocks.
+template <text_code to>
+[[gnu::target("avx2"), gnu::noinline]] run_extent convert_jis_line_run(const std::uint8_t* in, std::size_t n,
+                                                                        std::uint8_t* out)
+{
+    using namespace wide_blocks;
+    std::size_t at = 0;
+    std::size_t line_start = 0;
+    std::size_t line_out = 0;  // where the output of line_start lies
+    std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
+    bool kanji = false;        // each line starts in ASCII
+    for (;;) {
+        std::uint8_t* const o = out + shift;
+        std::size_t stop = n;
+        while (n - at >= 33) {
+            const __m256i v = load32(in + at);
+            std::uint32_t stops;
+            __m256i converted = v;
+            if (kanji) {
+                // Line ends and escapes stop it too: they may only come between pairs.
+                const wide_marks marks = jis_kanji_marks(v);
+                stops = marks.stops;
+                const __m256i euc = _mm256_or_si256(v, splat(0x80));
+                converted = to == code_euc ? euc : euc_to_sjis(euc, one_back(euc, 0), marks);
+            } else {
+                const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+                stops = ~(bits_of(within(v, 0x20, 0x7E)) | lfs);
+                const std::uint32_t line_ends = stops != 0 ? lfs & ((1u << std::countr_zero(stops)) - 1) : lfs;
+                if (line_ends != 0) {
+                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
+                    line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
+                }
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), converted);
+            if (stops != 0) {
+                stop = at + static_cast<std::size_t>(std::countr_zero(stops));
+                break;
+            }
+            at += 32;
+        }
+        if (stop + 2 >= n)
+            break;
+        if (in[stop] == 0x1B) {  // the escapes of the two sets, which write nothing
+            const std::uint8_t b1 = in[stop + 1];
+            const std::uint8_t b2 = in[stop + 2];
+            if (b1 == '$' && (b2 == 'B' || b2 == '@'))
+                kanji = true;
+            else if (b1 == '(' && (b2 == 'B' || b2 == 'J'))
+                kanji = false;
+            else
+                break;
+            at = stop + 3;
+            shift -= 3;
+        } else if (in[stop] == 0x0A && kanji) {  // a line ending in kanji ends its run there
+            o[stop] = 0x0A;
+            at = line_start = stop + 1;
+            line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift);
+            kanji = false;
+        } else {
+            break;
+        }
+    }
+    return {line_start, line_out};
+}
 #else
 template <text_code from, text_code to>
 run_extent convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
+{
+    return {0, 0};
+}
+
+template <text_code to>
+run_extent convert_jis_line_run(const std::uint8_t*, std::size_t, std::uint8_t*)
 {
     return {0, 0};
 }
