@@ -19,21 +19,26 @@ std::uint8_t* put_line_end(std::uint8_t* at)
 }
 
 // Converts whole lines from the reader's block in one run while they are in `from`, as far
-// as that goes, and returns whether it converted any.
+// as that goes, and returns whether it converted any; refused tells whether it ended at a
+// line it does not take.
 bool convert_run(line_reader& lines, output_writer& out, text_code from, text_code output_code,
-                 text_code input_assumption)
+                 text_code input_assumption, bool& refused)
 {
-    // A run is tried at most this far ahead, so that its output fits the output buffer.
-    constexpr std::size_t run_reach = 64 * 1024;
+    // A run is tried at most this far ahead, so that its output fits the output buffer:
+    // JIS output has room for an escape before every character.
+    const std::size_t run_reach = output_code == code_jis ? 32 * 1024 : 64 * 1024;
     std::string_view ahead = lines.block_ahead();
     if (ahead.size() > run_reach)
         ahead = ahead.substr(0, run_reach);
     const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
     const std::size_t n = ahead.size();
-    std::uint8_t* at = out.reserve(2 * n + 32);
+    std::uint8_t* at = out.reserve((output_code == code_jis ? 4 : 2) * n + 32);
     const bool settle = from != input_assumption;
     run_extent done;
-    if (from == code_jis)
+    if (output_code == code_jis)
+        done = from == code_euc ? convert_line_run_to_jis<code_euc>(in, n, at, settle)
+                                : convert_line_run_to_jis<code_sjis>(in, n, at, settle);
+    else if (from == code_jis)
         done = output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, at)
                                        : convert_jis_line_run<code_sjis>(in, n, at);
     else if (from == code_euc)
@@ -42,11 +47,22 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     else
         done = output_code == code_euc ? convert_line_run<code_sjis, code_euc>(in, n, at, settle)
                                        : convert_line_run<code_sjis, code_sjis>(in, n, at, settle);
+    refused = done.refused;
     if (done.in == 0)
         return false;
     out.commit(at + done.out);
     lines.skip_lines(done.in);
     return true;
+}
+
+// The code the detector gives the next line, when it ends in the reader's block. It only
+// chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
+// 0x1A that the reader would take out of the line may stay in.
+text_code code_of_next_line(const line_reader& lines, text_code input_assumption)
+{
+    const std::string_view ahead = lines.block_ahead();
+    const std::size_t lf = ahead.find('\n');
+    return lf == std::string_view::npos ? code_not_text : line_code_of(ahead.substr(0, lf), input_assumption);
 }
 
 }  // namespace
@@ -77,9 +93,9 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
 {
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
-    const bool runs = line_end == "\n" && has_wide_blocks() &&
-                      (output_code == code_sjis || output_code == code_euc);
+    const bool runs = line_end == "\n" && has_wide_blocks() && has_line_runs(code_sjis, output_code);
     text_code run_code = input_assumption == code_euc ? code_euc : code_sjis;
+    bool refused = false;  // the last run ended at the next line, which it does not take
     std::string_view line;
     while (!out.failed()) {
         if constexpr (line_end == "\n") {
@@ -90,9 +106,18 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 out.write(plain);
                 continue;
             }
-            if (runs && has_line_runs(run_code, output_code) &&
-                convert_run(lines, out, run_code, output_code, input_assumption))
-                continue;
+            if (runs) {
+                if (!refused && has_line_runs(run_code, output_code) &&
+                    convert_run(lines, out, run_code, output_code, input_assumption, refused))
+                    continue;
+                // Lines that take turns in the codes: the next one's own code, if another.
+                const text_code next_code = code_of_next_line(lines, input_assumption);
+                if (next_code != run_code && has_line_runs(next_code, output_code)) {
+                    run_code = next_code;
+                    if (convert_run(lines, out, run_code, output_code, input_assumption, refused))
+                        continue;
+                }
+            }
         }
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))
@@ -100,6 +125,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
         if (code == code_sjis || code == code_euc || code == code_jis)
             run_code = code;
+        refused = false;
     }
 }
 

@@ -17,17 +17,20 @@
 
 namespace tavrik {
 
-// Whether convert_line_run, or for JIS convert_jis_line_run, serves lines read in `from`
-// and written in `to`.
+// Whether convert_line_run, convert_jis_line_run for JIS input or convert_line_run_to_jis
+// for JIS output serves lines read in `from` and written in `to`.
 constexpr bool has_line_runs(text_code from, text_code to)
 {
-    return (from == code_sjis || from == code_euc || from == code_jis) && (to == code_sjis || to == code_euc);
+    const bool two_byte_codes = from == code_sjis || from == code_euc;
+    return (two_byte_codes || from == code_jis) && (to == code_sjis || to == code_euc || (two_byte_codes && to == code_jis));
 }
 
-// How far a run went: its input bytes, and the output bytes it wrote for them.
+// How far a run went: its input bytes, and the output bytes it wrote for them; refused
+// when it ended at a line it does not take, not at the end of its input.
 struct run_extent {
     std::size_t in;
     std::size_t out;
+    bool refused;
 };
 
 #ifdef TAVRIK_WIDE_STEPS
@@ -91,6 +94,33 @@ inline bool holds_rare_byte(std::string_view bytes)
     return bytes.find('\r') != std::string_view::npos || bytes.find('\x1A') != std::string_view::npos;
 }
 
+// Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
+// moves line_start past the last line end. With settle, false at the end of a line whose
+// pairs both codes allow, as take_lines.
+template <text_code from>
+TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_marks& marks, std::uint32_t line_ends,
+                             std::uint32_t within, std::size_t at, bool settle, std::size_t& line_start,
+                             line_pairs& line)
+{
+    if (!settle) {
+        if (line_ends != 0)
+            line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
+        return true;
+    }
+    // Whether each line has a pair that settles its code is known as it goes.
+    const std::uint32_t firsts = wide_blocks::bits_of(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds) & within;
+    const std::uint32_t settling = firsts & deciders<from>(v, next);
+    const std::uint32_t unsettling = firsts & ~settling;
+    if ((unsettling != 0) | line.unsettled)
+        return take_lines(line_ends, settling, unsettling, at, line_start, line);
+    // Only whether the last line has settled so far counts.
+    const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
+    const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
+    line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
+    line_start = line_ends != 0 ? at + after_last : line_start;
+    return true;
+}
+
 #undef TAVRIK_RUN
 
 }  // namespace line_runs
@@ -111,6 +141,7 @@ template <text_code from, text_code to>
     std::size_t line_start = 0;
     std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
     line_runs::line_pairs line;
+    bool refused = true;
     for (;;) {
         // Blocks from a character start until a stop; the loop makes no call, so that its
         // constants stay in registers.
@@ -135,24 +166,8 @@ template <text_code from, text_code to>
             const std::uint32_t stops = marks.stops & ~lfs;
             const std::uint32_t before_stop = stops != 0 ? (1u << std::countr_zero(stops)) - 1 : ~0u;
             const std::uint32_t line_ends = lfs & before_stop;
-            if (settle) {
-                // Whether each line has a pair that settles its code is known as it goes.
-                const std::uint32_t firsts = bits_of(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds);
-                const std::uint32_t settling = firsts & line_runs::deciders<from>(v, next) & before_stop;
-                const std::uint32_t unsettling = firsts & ~settling & before_stop;
-                if ((unsettling != 0) | line.unsettled) {
-                    if (!line_runs::take_lines(line_ends, settling, unsettling, at, line_start, line))
-                        return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift)};
-                } else {
-                    // Only whether the last line has settled so far counts.
-                    const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
-                    const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
-                    line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
-                    line_start = line_ends != 0 ? at + after_last : line_start;
-                }
-            } else if (line_ends != 0) {
-                line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
-            }
+            if (!line_runs::follow_lines<from>(v, next, marks, line_ends, before_stop, at, settle, line_start, line))
+                return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), true};
             if (stops != 0) {
                 const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
                 stop = at + stop_bit;
@@ -163,8 +178,10 @@ template <text_code from, text_code to>
             last = in[at + 31];
             at += 32;
         }
-        if (stop == n)
+        if (stop == n) {
+            refused = false;
             break;
+        }
         // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it
         // stands. Otherwise the detector reads it in `from` only if the part before the stop
         // has a pair that settles it: what follows could settle it otherwise.
@@ -181,8 +198,10 @@ template <text_code from, text_code to>
             // 0x0D at its end; any other 0x0D or 0x1A the line reader has to see.
             lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
                                     : line_runs::find_lf(in, at + 32, n);
-            if (lf == n)
+            if (lf == n) {
+                refused = false;
                 break;
+            }
             const std::size_t rest_end = in[lf - 1] == 0x0D ? lf - 1 : lf;
             const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
             if (line_runs::holds_rare_byte(rest))
@@ -194,7 +213,7 @@ template <text_code from, text_code to>
         shift = (end - out) - static_cast<std::ptrdiff_t>(at);
         line = {};
     }
-    return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift)};
+    return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), refused};
 }
 
 // Converts the whole lines at the start of in[0..n) that are JIS or ASCII and hold only
@@ -213,6 +232,7 @@ template <text_code to>
     std::size_t line_out = 0;  // where the output of line_start lies
     std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
     bool kanji = false;        // each line starts in ASCII
+    bool refused = true;
     for (;;) {
         std::uint8_t* const o = out + shift;
         std::size_t stop = n;
@@ -242,8 +262,10 @@ template <text_code to>
             }
             at += 32;
         }
-        if (stop + 2 >= n)
+        if (stop + 2 >= n) {
+            refused = false;
             break;
+        }
         if (in[stop] == 0x1B) {  // the escapes of the two sets, which write nothing
             const std::uint8_t b1 = in[stop + 1];
             const std::uint8_t b2 = in[stop + 2];
@@ -264,19 +286,111 @@ template <text_code to>
             break;
         }
     }
-    return {line_start, line_out};
+    return {line_start, line_out, refused};
+}
+
+// convert_line_run for JIS output: the lines it takes whose characters
+// all keep their length, the first of a kanji run after ESC $ B, the first after one after
+// ESC ( B, as is each line end that closes one; a 0x0D just before a 0x0A is dropped. out
+// has room for 4 * n + 32 bytes, an escape being written before one character at most.
+template <text_code from>
+[[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n,
+                                                                           std::uint8_t* out, bool settle)
+{
+    using namespace wide_blocks;
+    std::size_t at = 0;
+    std::size_t line_start = 0;
+    std::size_t line_out = 0;  // where the output of line_start lies
+    std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
+    std::uint64_t carry = 0;
+    bool kanji = false;        // each line starts in ASCII
+    line_runs::line_pairs line;
+    const auto put_escape = [&](std::uint8_t* p, bool to_kanji) {
+        p[0] = 0x1B;
+        p[1] = to_kanji ? '$' : '(';
+        p[2] = 'B';
+    };
+    for (;;) {
+        if (n - at < 33)
+            return {line_start, line_out, false};
+        const __m256i v = load32(in + at);
+        const __m256i next = load32(in + at + 1);
+        const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
+        const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+        const auto seconds = static_cast<std::uint32_t>(marks.seconds);
+        const std::uint32_t firsts = bits_of(marks.pairs) & ~seconds;
+        // The block goes as far as the next switch of set or stop; in a kanji run a line end
+        // is a switch, as ESC ( B goes before it.
+        const std::uint32_t stops = marks.stops & ~lfs;
+        const std::uint32_t switches = kanji ? ~(firsts | seconds) : firsts;
+        const std::uint32_t ends = stops | switches;
+        const auto length = static_cast<unsigned>(std::countr_zero(ends));  // 32 if none
+        const std::uint32_t within_block = length == 32 ? ~0u : (1u << length) - 1;
+        __m256i converted = v;
+        if (kanji) {
+            const __m256i euc = from == code_sjis ? sjis_to_euc(v, next, marks) : v;
+            converted = _mm256_and_si256(euc, splat(0x7F));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at)), converted);
+
+        const std::uint32_t line_ends = lfs & within_block;
+        const std::size_t line_start_before = line_start;
+        if (!line_runs::follow_lines<from>(v, next, marks, line_ends, within_block, at, settle, line_start, line)) {
+            // No escape lies between the line ends of one block.
+            if (line_start != line_start_before)
+                line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
+            return {line_start, line_out, true};
+        }
+        if (line_start != line_start_before)
+            line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
+        if (length == 32) {
+            carry = marks.seconds >> 32;
+            at += 32;
+            continue;
+        }
+        const std::size_t end = at + length;
+        carry = 0;
+        std::uint8_t* const end_out = out + shift + static_cast<std::ptrdiff_t>(end);
+        if ((stops >> length & 1) == 0) {  // a switch of set
+            put_escape(end_out, !kanji);
+            shift += 3;
+            kanji = !kanji;
+            at = end;
+            continue;
+        }
+        // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it stands.
+        if (in[end] != 0x0D || in[end + 1] != 0x0A || (settle && line.unsettled && !line.settled))
+            return {line_start, line_out, true};
+        std::uint8_t* p = end_out;
+        if (kanji) {
+            put_escape(p, false);
+            p += 3;
+        }
+        *p++ = 0x0A;
+        at = line_start = end + 2;
+        line_out = static_cast<std::size_t>(p - out);
+        shift = static_cast<std::ptrdiff_t>(line_out) - static_cast<std::ptrdiff_t>(at);
+        kanji = false;
+        line = {};
+    }
 }
 #else
 template <text_code from, text_code to>
 run_extent convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
 {
-    return {0, 0};
+    return {0, 0, false};
 }
 
 template <text_code to>
 run_extent convert_jis_line_run(const std::uint8_t*, std::size_t, std::uint8_t*)
 {
-    return {0, 0};
+    return {0, 0, false};
+}
+
+template <text_code from>
+run_extent convert_line_run_to_jis(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
+{
+    return {0, 0, false};
 }
 #endif
 
