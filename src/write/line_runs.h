@@ -152,9 +152,24 @@ template <text_code from, text_code to>
         std::uint32_t lfs_from_stop = 0;
         while (n - at >= 33) {
             const __m256i v = load32(in + at);
+            const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
+            // A block of printable ASCII and line ends, as the lines between Japanese ones
+            // mostly are, goes as it is.
+            if (carry == 0 && !line.unsettled &&
+                bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), v);
+                const std::uint32_t lfs = bits_of(line_end_bytes);
+                if (lfs != 0) {
+                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+                    line.settled = false;
+                }
+                last = in[at + 31];
+                at += 32;
+                continue;
+            }
             const __m256i next = load32(in + at + 1);
             const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
-            const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+            const std::uint32_t lfs = bits_of(line_end_bytes);
             __m256i converted = v;
             if constexpr (from == code_sjis && to == code_euc)
                 converted = sjis_to_euc(v, next, marks);
@@ -289,10 +304,10 @@ template <text_code to>
     return {line_start, line_out, refused};
 }
 
-// convert_line_run for JIS output: the lines it takes whose characters
-// all keep their length, the first of a kanji run after ESC $ B, the first after one after
-// ESC ( B, as is each line end that closes one; a 0x0D just before a 0x0A is dropped. out
-// has room for 4 * n + 32 bytes, an escape being written before one character at most.
+// convert_line_run for JIS output: the lines it takes whose characters all keep their
+// length, with ESC $ B before each kanji run and ESC ( B after it, or before the line end
+// that closes it; a 0x0D just before a 0x0A is dropped. out has room for 4 * n + 32 bytes,
+// an escape being written before one character at most.
 template <text_code from>
 [[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n,
                                                                            std::uint8_t* out, bool settle)
@@ -303,9 +318,10 @@ template <text_code from>
     std::size_t line_out = 0;  // where the output of line_start lies
     std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
     std::uint64_t carry = 0;
-    bool kanji = false;        // each line starts in ASCII
+    std::uint32_t kanji = 0;   // 1 within a kanji run; each line starts in ASCII
     line_runs::line_pairs line;
-    const auto put_escape = [&](std::uint8_t* p, bool to_kanji) {
+    alignas(32) std::uint8_t converted_bytes[64] = {};  // a block, read again from each switch
+    const auto put_escape = [](std::uint8_t* p, bool to_kanji) {
         p[0] = 0x1B;
         p[1] = to_kanji ? '$' : '(';
         p[2] = 'B';
@@ -318,51 +334,56 @@ template <text_code from>
         const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
         const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
         const auto seconds = static_cast<std::uint32_t>(marks.seconds);
-        const std::uint32_t firsts = bits_of(marks.pairs) & ~seconds;
-        // The block goes as far as the next switch of set or stop; in a kanji run a line end
-        // is a switch, as ESC ( B goes before it.
-        const std::uint32_t stops = marks.stops & ~lfs;
-        const std::uint32_t switches = kanji ? ~(firsts | seconds) : firsts;
-        const std::uint32_t ends = stops | switches;
-        const auto length = static_cast<unsigned>(std::countr_zero(ends));  // 32 if none
-        const std::uint32_t within_block = length == 32 ? ~0u : (1u << length) - 1;
-        __m256i converted = v;
-        if (kanji) {
-            const __m256i euc = from == code_sjis ? sjis_to_euc(v, next, marks) : v;
-            converted = _mm256_and_si256(euc, splat(0x7F));
-        }
+        const std::uint32_t in_pairs = (bits_of(marks.pairs) & ~seconds) | seconds;
+        // Pairs as 7-bit JIS; ASCII stays as it is.
+        const __m256i euc = from == code_sjis ? sjis_to_euc(v, next, marks) : v;
+        const __m256i converted = _mm256_and_si256(euc, splat(0x7F));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at)), converted);
 
-        const std::uint32_t line_ends = lfs & within_block;
-        const std::size_t line_start_before = line_start;
-        if (!line_runs::follow_lines<from>(v, next, marks, line_ends, within_block, at, settle, line_start, line)) {
-            // No escape lies between the line ends of one block.
-            if (line_start != line_start_before)
-                line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
-            return {line_start, line_out, true};
+        // The set switches where a byte is in a pair and the one before is not, or the other
+        // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.
+        const std::uint32_t stops = marks.stops & ~lfs;
+        const auto length = static_cast<unsigned>(std::countr_zero(stops));  // 32 if none
+        const std::uint32_t within_block = length == 32 ? ~0u : (1u << length) - 1;
+        const std::uint32_t switches = (in_pairs ^ (in_pairs << 1 | kanji)) & within_block;
+        // Where the output of in[at + i] lies, less at + i, for the i up to and after a switch.
+        const auto shift_at = [&](std::size_t i) {
+            const std::uint64_t before = (std::uint64_t{1} << i) - 1;
+            return shift + 3 * std::popcount(switches & before);
+        };
+        if (switches != 0) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes), converted);
+            std::ptrdiff_t switched = shift;
+            for (std::uint32_t rest = switches; rest != 0; rest &= rest - 1) {
+                const auto i = static_cast<unsigned>(std::countr_zero(rest));
+                std::uint8_t* const p = out + switched + static_cast<std::ptrdiff_t>(at + i);
+                put_escape(p, (in_pairs >> i & 1) != 0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 3),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted_bytes + i)));
+                switched += 3;
+            }
         }
+
+        const std::size_t line_start_before = line_start;
+        const bool taken = line_runs::follow_lines<from>(v, next, marks, lfs & within_block, within_block, at, settle,
+                                                         line_start, line);
         if (line_start != line_start_before)
-            line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
+            line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift_at(line_start - at));
+        if (!taken)
+            return {line_start, line_out, true};
         if (length == 32) {
+            kanji = in_pairs >> 31;
+            shift = shift_at(32);
             carry = marks.seconds >> 32;
             at += 32;
             continue;
         }
-        const std::size_t end = at + length;
-        carry = 0;
-        std::uint8_t* const end_out = out + shift + static_cast<std::ptrdiff_t>(end);
-        if ((stops >> length & 1) == 0) {  // a switch of set
-            put_escape(end_out, !kanji);
-            shift += 3;
-            kanji = !kanji;
-            at = end;
-            continue;
-        }
         // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it stands.
+        const std::size_t end = at + length;
         if (in[end] != 0x0D || in[end + 1] != 0x0A || (settle && line.unsettled && !line.settled))
             return {line_start, line_out, true};
-        std::uint8_t* p = end_out;
-        if (kanji) {
+        std::uint8_t* p = out + shift_at(length) + static_cast<std::ptrdiff_t>(end);
+        if (length == 0 ? kanji != 0 : (in_pairs >> (length - 1) & 1) != 0) {
             put_escape(p, false);
             p += 3;
         }
@@ -370,7 +391,8 @@ template <text_code from>
         at = line_start = end + 2;
         line_out = static_cast<std::size_t>(p - out);
         shift = static_cast<std::ptrdiff_t>(line_out) - static_cast<std::ptrdiff_t>(at);
-        kanji = false;
+        carry = 0;
+        kanji = 0;
         line = {};
     }
 }
