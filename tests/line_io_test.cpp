@@ -136,6 +136,31 @@ TEST(line_reader, text_mode_lines)
     }
 }
 
+// CRs and a 0x1A far apart in one block, so that the search for them goes on several
+// times, ahead of the lines that need it and behind lines passed without it.
+TEST(line_reader, rare_bytes_far_apart_in_one_block)
+{
+    std::string input;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 600; ++n) {
+        std::string line = "line " + std::to_string(n) + std::string(24, '.');
+        const bool has_cr = n == 0 || n == 170 || n == 171 || n == 400 || n == 520;
+        input += has_cr ? line.substr(0, 3) + '\r' + line.substr(3) : line;
+        input += n % 3 == 0 ? "\r\n" : "\n";
+        expected.push_back(to_hex(line));
+        if (n == 580) {
+            input += "cut\x1A after\n";
+            expected.push_back(to_hex("cut"));
+            break;
+        }
+    }
+    for (const source from : {source::pipe, source::file}) {
+        SCOPED_TRACE(from == source::pipe ? "pipe" : "file");
+        EXPECT_EQ(read_all(input, 1 << 16, from), expected);
+        EXPECT_EQ(read_all_views(input, 1 << 16, from), expected);
+    }
+}
+
 // Deterministic lines of any byte but 0x0A and 0x1A; the reader must give them back
 // with their CRs removed, whatever the block size.
 TEST(line_reader, many_lines_of_arbitrary_bytes)
