@@ -16,9 +16,30 @@ namespace wide_blocks {
 
 #define TAVRIK_WIDE [[gnu::always_inline, gnu::target("avx2")]] inline
 
+// 32 copies of every byte value, so that the steps read their constants from memory.
+struct splat_table {
+    alignas(32) std::uint8_t rows[256][32];
+};
+
+constexpr splat_table make_splat_table()
+{
+    splat_table table{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 32; ++i)
+            table.rows[b][i] = static_cast<std::uint8_t>(b);
+    return table;
+}
+
+inline constexpr splat_table splats = make_splat_table();
+
+// A loop of these steps holds more constants than there are registers. Built in place,
+// each would cost three instructions in every step; read from the table through a pointer
+// the compiler cannot see through, each is an operand of the instruction that uses it.
 TAVRIK_WIDE __m256i splat(std::uint8_t b)
 {
-    return _mm256_set1_epi8(static_cast<char>(b));
+    const std::uint8_t* row = splats.rows[b];
+    asm("" : "+r"(row));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row));
 }
 
 TAVRIK_WIDE __m256i load32(const std::uint8_t* p)
