@@ -18,11 +18,34 @@ std::uint8_t* put_line_end(std::uint8_t* at)
     return at + line_end.size();
 }
 
+// What the line loop knows of runs of lines.
+struct run_state {
+    text_code code;        // the code runs are tried in: that of the last line converted alone
+    bool refused = false;  // the last run ended at the next line, which it does not take
+    bool crlf = false;     // lines end in CR LF: runs drop the CRs inside their blocks
+};
+
+// A run of Shift JIS or EUC-JP lines: once lines end in CR LF, the version that drops their
+// CRs itself, else the one without that step, which is leaner.
+template <text_code from, text_code to>
+run_extent two_byte_run(std::string_view ahead, std::uint8_t* out, bool settle, bool& crlf)
+{
+    const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
+    if (crlf)
+        return convert_line_run<from, to, true>(in, ahead.size(), out, settle);
+    run_extent done = convert_line_run<from, to, false>(in, ahead.size(), out, settle);
+    if (done.crlf) {
+        crlf = true;
+        if (done.in == 0)
+            done = convert_line_run<from, to, true>(in, ahead.size(), out, settle);
+    }
+    return done;
+}
+
 // Converts whole lines from the reader's block in one run while they are in `from`, as far
-// as that goes, and returns whether it converted any; refused tells whether it ended at a
-// line it does not take.
+// as that goes, and returns whether it converted any.
 bool convert_run(line_reader& lines, output_writer& out, text_code from, text_code output_code,
-                 text_code input_assumption, bool& refused)
+                 text_code input_assumption, run_state& run)
 {
     // A run is tried at most this far ahead, so that its output fits the output buffer:
     // JIS output has room for an escape before every character.
@@ -42,12 +65,12 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         done = output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, at)
                                        : convert_jis_line_run<code_sjis>(in, n, at);
     else if (from == code_euc)
-        done = output_code == code_euc ? convert_line_run<code_euc, code_euc>(in, n, at, settle)
-                                       : convert_line_run<code_euc, code_sjis>(in, n, at, settle);
+        done = output_code == code_euc ? two_byte_run<code_euc, code_euc>(ahead, at, settle, run.crlf)
+                                       : two_byte_run<code_euc, code_sjis>(ahead, at, settle, run.crlf);
     else
-        done = output_code == code_euc ? convert_line_run<code_sjis, code_euc>(in, n, at, settle)
-                                       : convert_line_run<code_sjis, code_sjis>(in, n, at, settle);
-    refused = done.refused;
+        done = output_code == code_euc ? two_byte_run<code_sjis, code_euc>(ahead, at, settle, run.crlf)
+                                       : two_byte_run<code_sjis, code_sjis>(ahead, at, settle, run.crlf);
+    run.refused = done.refused;
     if (done.in == 0)
         return false;
     out.commit(at + done.out);
@@ -94,8 +117,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
     const bool runs = line_end == "\n" && has_wide_blocks() && has_line_runs(code_sjis, output_code);
-    text_code run_code = input_assumption == code_euc ? code_euc : code_sjis;
-    bool refused = false;  // the last run ended at the next line, which it does not take
+    run_state run{input_assumption == code_euc ? code_euc : code_sjis};
     std::string_view line;
     while (!out.failed()) {
         if constexpr (line_end == "\n") {
@@ -107,14 +129,14 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 continue;
             }
             if (runs) {
-                if (!refused && has_line_runs(run_code, output_code) &&
-                    convert_run(lines, out, run_code, output_code, input_assumption, refused))
+                if (!run.refused && has_line_runs(run.code, output_code) &&
+                    convert_run(lines, out, run.code, output_code, input_assumption, run))
                     continue;
                 // Lines that take turns in the codes: the next one's own code, if another.
                 const text_code next_code = code_of_next_line(lines, input_assumption);
-                if (next_code != run_code && has_line_runs(next_code, output_code)) {
-                    run_code = next_code;
-                    if (convert_run(lines, out, run_code, output_code, input_assumption, refused))
+                if (next_code != run.code && has_line_runs(next_code, output_code)) {
+                    run.code = next_code;
+                    if (convert_run(lines, out, run.code, output_code, input_assumption, run))
                         continue;
                 }
             }
@@ -124,8 +146,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
             return;
         const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
         if (code == code_sjis || code == code_euc || code == code_jis)
-            run_code = code;
-        refused = false;
+            run.code = code;
+        run.refused = false;
     }
 }
 

@@ -26,11 +26,13 @@ constexpr bool has_line_runs(text_code from, text_code to)
 }
 
 // How far a run went: its input bytes, and the output bytes it wrote for them; refused
-// when it ended at a line it does not take, not at the end of its input.
+// when it ended at a line it does not take, not at the end of its input; crlf when it
+// ended at a CR LF, which only a run that drops CRs takes.
 struct run_extent {
     std::size_t in;
     std::size_t out;
     bool refused;
+    bool crlf = false;
 };
 
 #ifdef TAVRIK_WIDE_STEPS
@@ -121,6 +123,12 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
     return true;
 }
 
+// The bytes of x equal to c.
+TAVRIK_RUN std::uint32_t equal_bits(__m256i x, std::uint8_t c)
+{
+    return wide_blocks::bits_of(_mm256_cmpeq_epi8(x, wide_blocks::splat(c)));
+}
+
 #undef TAVRIK_RUN
 
 }  // namespace line_runs
@@ -132,35 +140,43 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
 // a pair that settles its code, the rest of it from the first other character on goes
 // through the fast path of the re-encoding loop. With settle, a line whose pairs both codes
 // allow is left out: the detector reads it in the input assumption, which is not `from`.
-template <text_code from, text_code to>
+template <text_code from, text_code to, bool crlf>
 [[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
                                                                     std::uint8_t* out, bool settle)
 {
     using namespace wide_blocks;
     std::size_t at = 0;
     std::size_t line_start = 0;
-    std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
+    std::ptrdiff_t shift = 0;       // where the output of in[at] lies, less at
+    std::ptrdiff_t line_shift = 0;  // the same for line_start
     line_runs::line_pairs line;
     bool refused = true;
+    alignas(32) std::uint8_t converted_bytes[64] = {};  // a block, read again after each CR
+    const auto line_extent = [&](bool has_refused) {
+        const std::ptrdiff_t line_output = static_cast<std::ptrdiff_t>(line_start) + (crlf ? line_shift : shift);
+        return run_extent{line_start, static_cast<std::size_t>(line_output), has_refused};
+    };
+    const auto below = [](unsigned i) { return i >= 32 ? ~0u : (1u << i) - 1; };
     for (;;) {
         // Blocks from a character start until a stop; the loop makes no call, so that its
         // constants stay in registers.
-        std::uint8_t* const o = out + shift;
         std::uint64_t carry = 0;
         std::uint8_t last = 0;  // the byte before the block
         std::size_t stop = n;
         std::uint32_t lfs_from_stop = 0;
         while (n - at >= 33) {
+            std::uint8_t* const o = out + shift + static_cast<std::ptrdiff_t>(at);
             const __m256i v = load32(in + at);
             const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
             // A block of printable ASCII and line ends, as the lines between Japanese ones
             // mostly are, goes as it is.
             if (carry == 0 && !line.unsettled &&
                 bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), v);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
                 const std::uint32_t lfs = bits_of(line_end_bytes);
                 if (lfs != 0) {
                     line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+                    line_shift = shift;
                     line.settled = false;
                 }
                 last = in[at + 31];
@@ -175,14 +191,42 @@ template <text_code from, text_code to>
                 converted = sjis_to_euc(v, next, marks);
             else if constexpr (from == code_euc && to == code_sjis)
                 converted = euc_to_sjis(v, one_back(v, last), marks);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), converted);
 
             // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
-            const std::uint32_t stops = marks.stops & ~lfs;
-            const std::uint32_t before_stop = stops != 0 ? (1u << std::countr_zero(stops)) - 1 : ~0u;
+            // Nor is the 0x0D of a CR LF, which the line reader drops: the bytes after it
+            // are written one further back.
+            std::uint32_t stops = marks.stops & ~lfs;
+            std::uint32_t dropped = 0;
+            if (crlf && stops != 0) {
+                const std::uint32_t cr_lfs = line_runs::equal_bits(v, 0x0D) & line_runs::equal_bits(next, 0x0A);
+                stops &= ~cr_lfs;
+                dropped = cr_lfs & below(static_cast<unsigned>(std::countr_zero(stops)));
+            }
+            const std::uint32_t before_stop = below(static_cast<unsigned>(std::countr_zero(stops)));
+            if (dropped == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), converted);
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes), converted);
+                const std::uint32_t kept = ~dropped;
+                for (std::uint32_t starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
+                    const auto i = static_cast<unsigned>(std::countr_zero(starts));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i - std::popcount(dropped & below(i))),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted_bytes + i)));
+                }
+            }
             const std::uint32_t line_ends = lfs & before_stop;
-            if (!line_runs::follow_lines<from>(v, next, marks, line_ends, before_stop, at, settle, line_start, line))
-                return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), true};
+            const std::size_t line_start_before = line_start;
+            const bool taken =
+                line_runs::follow_lines<from>(v, next, marks, line_ends, before_stop, at, settle, line_start, line);
+            if constexpr (crlf) {
+                if (dropped == 0)
+                    line_shift = line_start != line_start_before ? shift : line_shift;
+                else if (line_start != line_start_before)
+                    line_shift = shift - std::popcount(dropped & below(static_cast<unsigned>(line_start - at)));
+            }
+            if (!taken)
+                return line_extent(true);
+            shift -= std::popcount(dropped);
             if (stops != 0) {
                 const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
                 stop = at + stop_bit;
@@ -197,38 +241,36 @@ template <text_code from, text_code to>
             refused = false;
             break;
         }
-        // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it
-        // stands. Otherwise the detector reads it in `from` only if the part before the stop
-        // has a pair that settles it: what follows could settle it otherwise.
-        const bool cr_lf = in[stop] == 0x0D && in[stop + 1] == 0x0A;
-        if (cr_lf ? settle && line.unsettled && !line.settled
-                  : settle ? !line.settled
-                           : stop == line_start ||
-                                 detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0) != from)
-            break;
-        std::uint8_t* end = o + stop;
-        std::size_t lf = stop + 1;
-        if (!cr_lf) {
-            // The rest of the line up to its 0x0A goes through the re-encoding loop, less a
-            // 0x0D at its end; any other 0x0D or 0x1A the line reader has to see.
-            lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
-                                    : line_runs::find_lf(in, at + 32, n);
-            if (lf == n) {
-                refused = false;
-                break;
-            }
-            const std::size_t rest_end = in[lf - 1] == 0x0D ? lf - 1 : lf;
-            const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
-            if (line_runs::holds_rare_byte(rest))
-                break;
-            end = to == code_euc ? write_euc_at(end, rest, from) : write_sjis_at(end, rest, from);
+        if constexpr (!crlf) {
+            if (in[stop] == 0x0D && in[stop + 1] == 0x0A)
+                return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), false, true};
         }
+        // The detector reads the line in `from` only if the part before the stop has a pair
+        // that settles it: what follows could settle it otherwise.
+        if (settle ? !line.settled
+                   : stop == line_start ||
+                         detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0) != from)
+            break;
+        // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D
+        // at its end; any other 0x0D or 0x1A the line reader has to see.
+        const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
+                                                  : line_runs::find_lf(in, at + 32, n);
+        if (lf == n) {
+            refused = false;
+            break;
+        }
+        const std::size_t rest_end = in[lf - 1] == 0x0D ? lf - 1 : lf;
+        const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
+        if (line_runs::holds_rare_byte(rest))
+            break;
+        std::uint8_t* end = out + shift + static_cast<std::ptrdiff_t>(stop);
+        end = to == code_euc ? write_euc_at(end, rest, from) : write_sjis_at(end, rest, from);
         *end++ = 0x0A;
         at = line_start = lf + 1;
-        shift = (end - out) - static_cast<std::ptrdiff_t>(at);
+        shift = line_shift = (end - out) - static_cast<std::ptrdiff_t>(at);
         line = {};
     }
-    return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), refused};
+    return line_extent(refused);
 }
 
 // Converts the whole lines at the start of in[0..n) that are JIS or ASCII and hold only
@@ -292,10 +334,13 @@ template <text_code to>
                 break;
             at = stop + 3;
             shift -= 3;
-        } else if (in[stop] == 0x0A && kanji) {  // a line ending in kanji ends its run there
+        } else if ((in[stop] == 0x0A && kanji) || (in[stop] == 0x0D && in[stop + 1] == 0x0A)) {
+            // A line ending in a kanji run ends the run there; the line reader drops the
+            // 0x0D of a CR LF.
             o[stop] = 0x0A;
-            at = line_start = stop + 1;
-            line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + shift);
+            at = line_start = stop + (in[stop] == 0x0D ? 2 : 1);
+            line_out = static_cast<std::size_t>(o + stop + 1 - out);
+            shift = static_cast<std::ptrdiff_t>(line_out) - static_cast<std::ptrdiff_t>(at);
             kanji = false;
         } else {
             break;
@@ -397,7 +442,7 @@ template <text_code from>
     }
 }
 #else
-template <text_code from, text_code to>
+template <text_code from, text_code to, bool crlf>
 run_extent convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
 {
     return {0, 0, false};
