@@ -98,24 +98,55 @@ inline void keep_last_lf(std::size_t& lines_end, std::size_t at, std::uint64_t l
 // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
 // compare; lines_end moves past the last 0x0A in them. The step there is for the exact
 // test: it holds a byte that may or may not be plain text.
+namespace wide_scan {
+
+#define TAVRIK_WIDE_SCAN [[gnu::always_inline, gnu::target("avx2")]] inline
+
+// The bytes of v below 0x20 or 8-bit (one signed compare) that are no line end.
+TAVRIK_WIDE_SCAN __m256i suspects(__m256i v, __m256i is_lf)
+{
+    return _mm256_andnot_si256(is_lf, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v));
+}
+
+// The line ends of a 64-byte step from its two halves.
+TAVRIK_WIDE_SCAN std::uint64_t lf_bits(__m256i low_lf, __m256i high_lf)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low_lf))} |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high_lf))} << 32;
+}
+
+#undef TAVRIK_WIDE_SCAN
+
+}  // namespace wide_scan
+
 [[gnu::target("avx2"), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
                                                                           std::size_t n, std::size_t& lines_end)
 {
+    using namespace wide_scan;
     const __m256i lf = _mm256_set1_epi8(0x0A);
-    const __m256i space = _mm256_set1_epi8(0x20);
+    // Two steps at a time while both are clean, as long runs of ASCII lines are the case.
+    for (; i + 128 <= n; i += 128) {
+        __m256i is_lf[4];
+        __m256i odd = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k));
+            is_lf[k] = _mm256_cmpeq_epi8(v, lf);
+            odd = _mm256_or_si256(odd, suspects(v, is_lf[k]));
+        }
+        if (!_mm256_testz_si256(odd, odd))
+            break;
+        keep_last_lf(lines_end, i, lf_bits(is_lf[0], is_lf[1]));
+        keep_last_lf(lines_end, i + 64, lf_bits(is_lf[2], is_lf[3]));
+    }
     for (; i + 64 <= n; i += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
         const __m256i low_lf = _mm256_cmpeq_epi8(low, lf);
         const __m256i high_lf = _mm256_cmpeq_epi8(high, lf);
-        // Signed: below 0x20 are the controls and the 8-bit bytes.
-        const __m256i suspects = _mm256_or_si256(_mm256_andnot_si256(low_lf, _mm256_cmpgt_epi8(space, low)),
-                                                 _mm256_andnot_si256(high_lf, _mm256_cmpgt_epi8(space, high)));
-        if (!_mm256_testz_si256(suspects, suspects))
+        const __m256i odd = _mm256_or_si256(suspects(low, low_lf), suspects(high, high_lf));
+        if (!_mm256_testz_si256(odd, odd))
             break;
-        const std::uint64_t lfs = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low_lf))} |
-                                  std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high_lf))} << 32;
-        keep_last_lf(lines_end, i, lfs);
+        keep_last_lf(lines_end, i, lf_bits(low_lf, high_lf));
     }
     return i;
 }
