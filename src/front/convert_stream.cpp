@@ -1,5 +1,6 @@
-// The line loop: most lines go from the input block to the output buffer with no copy
-// in between, and runs of plain ASCII lines go out as they came in.
+// The line loop: runs of plain ASCII lines go out as they came in, runs of Japanese lines
+// are converted in one go across their line ends, and the other lines one at a time, from
+// the input block to the output buffer with no copy in between.
 #include "front/convert_stream.h"
 
 #include <cstring>
@@ -91,7 +92,7 @@ text_code code_of_next_line(const line_reader& lines, text_code input_assumption
 }  // namespace
 
 text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
-                     text_code input_assumption, std::size_t plain_prefix)
+                          text_code input_assumption, std::size_t plain_prefix)
 {
     const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
     if (is_copied(output_code, line_code)) {

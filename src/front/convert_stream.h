@@ -13,7 +13,7 @@ namespace tavrik {
 // the line was read in. The first plain_prefix bytes of the line are known to be printable
 // ASCII, TAB, SO or SI.
 text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
-                     text_code input_assumption, std::size_t plain_prefix = 0);
+                          text_code input_assumption, std::size_t plain_prefix = 0);
 
 // Converts every line that lines yields into out, until the input ends or a write fails.
 void convert_stream(line_reader& lines, output_writer& out, text_code output_code,

@@ -1,6 +1,6 @@
-// Runs of whole lines of Shift JIS, EUC-JP or JIS, written as Shift JIS or EUC-JP, converted
-// 32 bytes a step with AVX2 across their line ends: where characters keep their length, a
-// line end is one more byte that stays as it is, so short lines cost no step of their own.
+// Runs of whole lines of Shift JIS, EUC-JP or JIS, converted 32 bytes a step with AVX2 across
+// their line ends: where characters keep their length, a line end is one more byte that
+// stays as it is, so short lines cost no step of their own.
 #pragma once
 
 #include <bit>
@@ -140,6 +140,8 @@ TAVRIK_RUN std::uint32_t equal_bits(__m256i x, std::uint8_t c)
 // a pair that settles its code, the rest of it from the first other character on goes
 // through the fast path of the re-encoding loop. With settle, a line whose pairs both codes
 // allow is left out: the detector reads it in the input assumption, which is not `from`.
+// With crlf, the 0x0D of each CR LF is dropped inside the blocks; without, the run ends at
+// the first CR LF, telling so.
 template <text_code from, text_code to, bool crlf>
 [[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
                                                                     std::uint8_t* out, bool settle)
