@@ -29,16 +29,15 @@ struct run_state {
 // A run of Shift JIS or EUC-JP lines: once lines end in CR LF, the version that drops their
 // CRs itself, else the one without that step, which is leaner.
 template <text_code from, text_code to>
-run_extent two_byte_run(std::string_view ahead, std::uint8_t* out, bool settle, bool& crlf)
+run_extent two_byte_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle, bool& crlf)
 {
-    const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
     if (crlf)
-        return convert_line_run<from, to, true>(in, ahead.size(), out, settle);
-    run_extent done = convert_line_run<from, to, false>(in, ahead.size(), out, settle);
+        return convert_line_run<from, to, true>(in, n, out, settle);
+    run_extent done = convert_line_run<from, to, false>(in, n, out, settle);
     if (done.crlf) {
         crlf = true;
         if (done.in == 0)
-            done = convert_line_run<from, to, true>(in, ahead.size(), out, settle);
+            done = convert_line_run<from, to, true>(in, n, out, settle);
     }
     return done;
 }
@@ -66,11 +65,11 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         done = output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, at)
                                        : convert_jis_line_run<code_sjis>(in, n, at);
     else if (from == code_euc)
-        done = output_code == code_euc ? two_byte_run<code_euc, code_euc>(ahead, at, settle, run.crlf)
-                                       : two_byte_run<code_euc, code_sjis>(ahead, at, settle, run.crlf);
+        done = output_code == code_euc ? two_byte_run<code_euc, code_euc>(in, n, at, settle, run.crlf)
+                                       : two_byte_run<code_euc, code_sjis>(in, n, at, settle, run.crlf);
     else
-        done = output_code == code_euc ? two_byte_run<code_sjis, code_euc>(ahead, at, settle, run.crlf)
-                                       : two_byte_run<code_sjis, code_sjis>(ahead, at, settle, run.crlf);
+        done = output_code == code_euc ? two_byte_run<code_sjis, code_euc>(in, n, at, settle, run.crlf)
+                                       : two_byte_run<code_sjis, code_sjis>(in, n, at, settle, run.crlf);
     run.refused = done.refused;
     if (done.in == 0)
         return false;

@@ -95,9 +95,6 @@ inline void keep_last_lf(std::size_t& lines_end, std::size_t at, std::uint64_t l
 }
 
 #ifdef TAVRIK_WIDE_STEPS
-// Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
-// compare; lines_end moves past the last 0x0A in them. The step there is for the exact
-// test: it holds a byte that may or may not be plain text.
 namespace wide_scan {
 
 #define TAVRIK_WIDE_SCAN [[gnu::always_inline, gnu::target("avx2")]] inline
@@ -119,6 +116,9 @@ TAVRIK_WIDE_SCAN std::uint64_t lf_bits(__m256i low_lf, __m256i high_lf)
 
 }  // namespace wide_scan
 
+// Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
+// compare; lines_end moves past the last 0x0A in them. The step there is for the exact
+// test: it holds a byte that may or may not be plain text.
 [[gnu::target("avx2"), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
                                                                           std::size_t n, std::size_t& lines_end)
 {

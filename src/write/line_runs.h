@@ -123,6 +123,12 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
     return true;
 }
 
+// The bits of a block below bit i, all 32 for i = 32.
+constexpr std::uint32_t bits_below(unsigned i)
+{
+    return i >= 32 ? ~0u : (1u << i) - 1;
+}
+
 // The bytes of x equal to c.
 TAVRIK_RUN std::uint32_t equal_bits(__m256i x, std::uint8_t c)
 {
@@ -158,7 +164,7 @@ template <text_code from, text_code to, bool crlf>
         const std::ptrdiff_t line_output = static_cast<std::ptrdiff_t>(line_start) + (crlf ? line_shift : shift);
         return run_extent{line_start, static_cast<std::size_t>(line_output), has_refused};
     };
-    const auto below = [](unsigned i) { return i >= 32 ? ~0u : (1u << i) - 1; };
+    using line_runs::bits_below;
     for (;;) {
         // Blocks from a character start until a stop; the loop makes no call, so that its
         // constants stay in registers.
@@ -202,9 +208,9 @@ template <text_code from, text_code to, bool crlf>
             if (crlf && stops != 0) {
                 const std::uint32_t cr_lfs = line_runs::equal_bits(v, 0x0D) & line_runs::equal_bits(next, 0x0A);
                 stops &= ~cr_lfs;
-                dropped = cr_lfs & below(static_cast<unsigned>(std::countr_zero(stops)));
+                dropped = cr_lfs & bits_below(static_cast<unsigned>(std::countr_zero(stops)));
             }
-            const std::uint32_t before_stop = below(static_cast<unsigned>(std::countr_zero(stops)));
+            const std::uint32_t before_stop = bits_below(static_cast<unsigned>(std::countr_zero(stops)));
             if (dropped == 0) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), converted);
             } else {
@@ -212,7 +218,7 @@ template <text_code from, text_code to, bool crlf>
                 const std::uint32_t kept = ~dropped;
                 for (std::uint32_t starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
                     const auto i = static_cast<unsigned>(std::countr_zero(starts));
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i - std::popcount(dropped & below(i))),
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i - std::popcount(dropped & bits_below(i))),
                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted_bytes + i)));
                 }
             }
@@ -224,7 +230,7 @@ template <text_code from, text_code to, bool crlf>
                 if (dropped == 0)
                     line_shift = line_start != line_start_before ? shift : line_shift;
                 else if (line_start != line_start_before)
-                    line_shift = shift - std::popcount(dropped & below(static_cast<unsigned>(line_start - at)));
+                    line_shift = shift - std::popcount(dropped & bits_below(static_cast<unsigned>(line_start - at)));
             }
             if (!taken)
                 return line_extent(true);
@@ -244,8 +250,11 @@ template <text_code from, text_code to, bool crlf>
             break;
         }
         if constexpr (!crlf) {
-            if (in[stop] == 0x0D && in[stop + 1] == 0x0A)
-                return {line_start, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift), false, true};
+            if (in[stop] == 0x0D && in[stop + 1] == 0x0A) {
+                run_extent done = line_extent(false);
+                done.crlf = true;
+                return done;
+            }
         }
         // The detector reads the line in `from` only if the part before the stop has a pair
         // that settles it: what follows could settle it otherwise.
@@ -306,9 +315,9 @@ template <text_code to>
                 const __m256i euc = _mm256_or_si256(v, splat(0x80));
                 converted = to == code_euc ? euc : euc_to_sjis(euc, one_back(euc, 0), marks);
             } else {
-                const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
+                const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
                 stops = ~(bits_of(within(v, 0x20, 0x7E)) | lfs);
-                const std::uint32_t line_ends = stops != 0 ? lfs & ((1u << std::countr_zero(stops)) - 1) : lfs;
+                const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
                 if (line_ends != 0) {
                     line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
                     line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
@@ -379,9 +388,8 @@ template <text_code from>
         const __m256i v = load32(in + at);
         const __m256i next = load32(in + at + 1);
         const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
-        const std::uint32_t lfs = bits_of(_mm256_cmpeq_epi8(v, splat(0x0A)));
-        const auto seconds = static_cast<std::uint32_t>(marks.seconds);
-        const std::uint32_t in_pairs = (bits_of(marks.pairs) & ~seconds) | seconds;
+        const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
+        const std::uint32_t in_pairs = bits_of(marks.pairs) | static_cast<std::uint32_t>(marks.seconds);
         // Pairs as 7-bit JIS; ASCII stays as it is.
         const __m256i euc = from == code_sjis ? sjis_to_euc(v, next, marks) : v;
         const __m256i converted = _mm256_and_si256(euc, splat(0x7F));
@@ -391,7 +399,7 @@ template <text_code from>
         // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.
         const std::uint32_t stops = marks.stops & ~lfs;
         const auto length = static_cast<unsigned>(std::countr_zero(stops));  // 32 if none
-        const std::uint32_t within_block = length == 32 ? ~0u : (1u << length) - 1;
+        const std::uint32_t within_block = line_runs::bits_below(length);
         const std::uint32_t switches = (in_pairs ^ (in_pairs << 1 | kanji)) & within_block;
         // Where the output of in[at + i] lies, less at + i, for the i up to and after a switch.
         const auto shift_at = [&](std::size_t i) {
