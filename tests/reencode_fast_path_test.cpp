@@ -380,8 +380,10 @@ std::string stream_output(const std::string& file, text_code output, text_code a
 // whose pairs both codes allow (Shift JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP
 // leads from 0xE0), which the detector leaves to the input assumption, lines ending in a
 // kanji run or with an odd byte in one, now and then a byte or fragment no run holds, and
-// line ends of 0x0D 0x0A.
-std::string pair_lines_file(std::mt19937& random)
+// line ends of 0x0D 0x0A. With kana, the Shift JIS lines also hold half-width katakana,
+// alone or a few in a row, with and without the sound marks that fold into them, and every
+// line ends in 0x0A alone.
+std::string pair_lines_file(std::mt19937& random, bool kana = false)
 {
     const auto byte_in = [&random](std::uint32_t lo, std::uint32_t hi) {
         return static_cast<char>(lo + random() % (hi - lo + 1));
@@ -416,6 +418,9 @@ std::string pair_lines_file(std::mt19937& random)
                 }
             } else if (piece < 20 || kind == 3) {
                 line += byte_in(0x20, 0x7E);
+            } else if (kana && !euc && piece < 30) {
+                for (std::uint32_t k = random() % 4; k != 0; --k)
+                    line += random() % 4 == 0 ? byte_in(0xDE, 0xDF) : byte_in(0xA1, 0xDF);
             } else if (euc) {
                 line += undecided ? byte_in(0xE0, 0xFE) : byte_in(0xA1, 0xFE);
                 line += byte_in(0xA1, 0xFE);
@@ -434,7 +439,7 @@ std::string pair_lines_file(std::mt19937& random)
         if (random() % 40 == 0)  // a 0x0D inside, which the line reader drops
             cut.insert(random() % (cut.size() + 1), 1, '\r');
         file += cut;
-        file += random() % 5 == 0 ? "\r\n" : "\n";
+        file += random() % 5 == 0 && !kana ? "\r\n" : "\n";
     }
     return file;
 }
@@ -455,6 +460,27 @@ TEST(reencode_fast_path, runs_of_lines_match_convert_line)
                 if (actual != expected)
                     ADD_FAILURE() << first_difference(actual, expected);
             }
+        }
+    }
+}
+
+// The same with half-width katakana in the Shift JIS lines, which runs widen where they stand.
+TEST(reencode_fast_path, runs_with_kana_match_convert_line)
+{
+    // First a katakana with its sound mark after a settling pair, at every offset in a block.
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad)
+        file += from_hex("8C C2") + std::string(pad, 'a') + from_hex("B6 DE CA DF 8C C2 8C C2") +
+                std::string(40, 'b') + "\n";
+    std::mt19937 random(516);
+    file += pair_lines_file(random, true);
+    for (const text_code assumption : {code_jis, code_sjis, code_euc}) {
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + ", assumption " + std::to_string(assumption));
+            const std::string actual = stream_output(file, writer.code, assumption, std::size_t{1} << 20, 1 << 16);
+            const std::string expected = expected_output(file, writer.code, assumption);
+            if (actual != expected)
+                ADD_FAILURE() << first_difference(actual, expected);
         }
     }
 }

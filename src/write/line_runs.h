@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "detect/detect_code.h"
+#include "normalize/kana_tables.h"
 #include "read/code_char.h"
 #include "read/cpu_wide.h"
 #include "write/wide_blocks.h"
@@ -123,6 +124,26 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
     return true;
 }
 
+// A half-width katakana of Shift JIS at p, with the sound mark after it where it takes it:
+// writes the two bytes of its full-width form in `to` (EUC-JP or Shift JIS) and returns the
+// bytes it spans.
+template <text_code to>
+inline std::size_t widen_sjis_kana(const std::uint8_t* p, std::uint8_t* out)
+{
+    const std::uint32_t kana = fold_sound_mark(p[0] - 0x80u, p[1] == 0xDE, p[1] == 0xDF);
+    const std::uint32_t code = kana_to_kanji[(kana & 0xFF) - first_kana] + (kana >> 14 & 3);
+    const std::uint32_t row = code >> 8;  // 0x21 or 0x25, both odd
+    const std::uint32_t cell = code & 0xFF;
+    if constexpr (to == code_euc) {
+        out[0] = static_cast<std::uint8_t>(row | 0x80);
+        out[1] = static_cast<std::uint8_t>(cell | 0x80);
+    } else {
+        out[0] = static_cast<std::uint8_t>(((row - 1) >> 1) + 0x71);
+        out[1] = static_cast<std::uint8_t>(cell + (cell < 0x60 ? 0x1F : 0x20));
+    }
+    return has_sound_mark(kana) ? 2 : 1;
+}
+
 // The bits of a block below bit i, all 32 for i = 32.
 constexpr std::uint32_t bits_below(unsigned i)
 {
@@ -158,18 +179,26 @@ template <text_code from, text_code to, bool crlf>
     std::ptrdiff_t shift = 0;       // where the output of in[at] lies, less at
     std::ptrdiff_t line_shift = 0;  // the same for line_start
     line_runs::line_pairs line;
+    // The start of a line with a widened katakana, which the detector reads as `from`, and
+    // where the output of that start lies, less the start.
+    struct {
+        std::size_t line = SIZE_MAX;
+        std::ptrdiff_t shift = 0;
+    } widened;
     bool refused = true;
-    alignas(32) std::uint8_t converted_bytes[64] = {};  // a block, read again after each CR
+    alignas(32) std::uint8_t converted_bytes[64] = {};  // a block, read again after each CR or kana
     const auto line_extent = [&](bool has_refused) {
-        const std::ptrdiff_t line_output = static_cast<std::ptrdiff_t>(line_start) + (crlf ? line_shift : shift);
+        const std::ptrdiff_t line_output =
+            static_cast<std::ptrdiff_t>(line_start) +
+            (crlf ? line_shift : line_start == widened.line ? widened.shift : shift);
         return run_extent{line_start, static_cast<std::size_t>(line_output), has_refused};
     };
     using line_runs::bits_below;
+    std::uint64_t carry = 0;
+    std::uint8_t last = 0;  // the byte before the block
     for (;;) {
         // Blocks from a character start until a stop; the loop makes no call, so that its
         // constants stay in registers.
-        std::uint64_t carry = 0;
-        std::uint8_t last = 0;  // the byte before the block
         std::size_t stop = n;
         std::uint32_t lfs_from_stop = 0;
         while (n - at >= 33) {
@@ -249,6 +278,58 @@ template <text_code from, text_code to, bool crlf>
             refused = false;
             break;
         }
+        if constexpr (from == code_sjis && !crlf) {
+            // A half-width katakana in a line the detector reads as Shift JIS is widened where
+            // it stands, and the block goes on after it, its pairs starting afresh.
+            const __m256i v = load32(in + at);
+            const __m256i next = load32(in + at + 1);
+            const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
+            auto stop_bit = static_cast<unsigned>(stop - at);
+            std::uint64_t seconds = 0;
+            while (stop_bit < 32 && in_range(in[at + stop_bit], 0xA1, 0xDF)) {
+                const std::size_t kana_at = at + stop_bit;
+                if (settle ? !line.settled
+                           : widened.line != line_start &&
+                                 (kana_at == line_start ||
+                                  detect_code_from({reinterpret_cast<const char*>(in + line_start), kana_at - line_start},
+                                                   0) != from))
+                    break;
+                if (widened.line != line_start) {
+                    widened.line = line_start;
+                    widened.shift = shift;
+                }
+                if (stop_bit == 31 && in_range(in[kana_at + 1], 0xDE, 0xDF))
+                    break;  // its sound mark would be the next block's first byte
+                const std::size_t spans =
+                    line_runs::widen_sjis_kana<to>(in + kana_at, out + shift + static_cast<std::ptrdiff_t>(kana_at));
+                shift += 2 - static_cast<std::ptrdiff_t>(spans);
+                const auto begin = stop_bit + static_cast<unsigned>(spans);
+                if (begin == 32) {
+                    seconds = 0;
+                    stop_bit = 32;
+                    break;
+                }
+                const wide_marks rest = sjis_marks(v, next, 0, begin);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes),
+                                   to == code_euc ? sjis_to_euc(v, next, rest) : v);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at + begin)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted_bytes + begin)));
+                stop_bit = static_cast<unsigned>(std::countr_zero(rest.stops & ~lfs));
+                seconds = rest.seconds;
+                const std::uint32_t segment = bits_below(stop_bit) & ~bits_below(begin);
+                if (!line_runs::follow_lines<from>(v, next, rest, lfs & segment, segment, at, settle, line_start,
+                                                   line))
+                    return line_extent(true);
+            }
+            if (stop_bit == 32) {
+                carry = seconds >> 32;
+                last = in[at + 31];
+                at += 32;
+                continue;
+            }
+            stop = at + stop_bit;
+            lfs_from_stop = lfs >> stop_bit;
+        }
         if constexpr (!crlf) {
             if (in[stop] == 0x0D && in[stop + 1] == 0x0A) {
                 run_extent done = line_extent(false);
@@ -280,6 +361,8 @@ template <text_code from, text_code to, bool crlf>
         at = line_start = lf + 1;
         shift = line_shift = (end - out) - static_cast<std::ptrdiff_t>(at);
         line = {};
+        carry = 0;
+        last = 0;
     }
     return line_extent(refused);
 }

@@ -82,18 +82,20 @@ struct wide_marks {
     __m256i pairs;
 };
 
-// The same rules as sjis_marks.
-TAVRIK_WIDE wide_marks sjis_marks(__m256i v, __m256i next, std::uint64_t carry)
+// The same rules as sjis_marks. With `from`, the block is taken to start at that byte, which
+// starts a character: the bytes before it are neither pairs nor stops.
+TAVRIK_WIDE wide_marks sjis_marks(__m256i v, __m256i next, std::uint64_t carry, unsigned from = 0)
 {
     const __m256i eight_bit = _mm256_cmpgt_epi8(_mm256_setzero_si256(), v);
-    const std::uint32_t high = bits_of(eight_bit);
+    const std::uint32_t kept = ~0u << from;
+    const std::uint32_t high = bits_of(eight_bit) & kept;
     const std::uint64_t seconds = pair_blocks::pair_seconds<std::uint64_t>(high, carry);
     const auto firsts = static_cast<std::uint32_t>(high & ~seconds);
     const std::uint32_t plain = bits_of(within(v, 0x20, 0x7E));
     const std::uint32_t trail_next =
         bits_of(_mm256_andnot_si256(_mm256_cmpeq_epi8(next, splat(0x7F)), within(next, 0x40, 0xFC)));
     const std::uint32_t kept_leads = bits_of(_mm256_or_si256(within(v, 0x81, 0x9F), within(v, 0xE0, 0xEF)));
-    const std::uint32_t stops = (firsts & ~(kept_leads & trail_next)) | ~(high | plain);
+    const std::uint32_t stops = ((firsts & ~(kept_leads & trail_next)) | ~(high | plain)) & kept;
     return {seconds, stops, eight_bit};
 }
 
