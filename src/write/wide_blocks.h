@@ -37,9 +37,9 @@ inline constexpr splat_table splats = make_splat_table();
 // the compiler cannot see through, each is an operand of the instruction that uses it.
 TAVRIK_WIDE __m256i splat(std::uint8_t b)
 {
-    const std::uint8_t* row = splats.rows[b];
-    asm("" : "+r"(row));
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row));
+    const splat_table* table = &splats;  // the same for every constant, so held once
+    asm("" : "+r"(table));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table->rows[b]));
 }
 
 TAVRIK_WIDE __m256i load32(const std::uint8_t* p)
