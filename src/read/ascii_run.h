@@ -97,7 +97,7 @@ inline void keep_last_lf(std::size_t& lines_end, std::size_t at, std::uint64_t l
 #ifdef TAVRIK_WIDE_STEPS
 namespace wide_scan {
 
-#define TAVRIK_WIDE_SCAN [[gnu::always_inline, gnu::target("avx2")]] inline
+#define TAVRIK_WIDE_SCAN [[gnu::always_inline, gnu::target(TAVRIK_WIDE_TARGET)]] inline
 
 // The bytes of v below 0x20 or 8-bit (one signed compare) that are no line end.
 TAVRIK_WIDE_SCAN __m256i suspects(__m256i v, __m256i is_lf)
@@ -119,7 +119,7 @@ TAVRIK_WIDE_SCAN std::uint64_t lf_bits(__m256i low_lf, __m256i high_lf)
 // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
 // compare; lines_end moves past the last 0x0A in them. The step there is for the exact
 // test: it holds a byte that may or may not be plain text.
-[[gnu::target("avx2"), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
                                                                           std::size_t n, std::size_t& lines_end)
 {
     using namespace wide_scan;

@@ -39,7 +39,7 @@ struct run_extent {
 #ifdef TAVRIK_WIDE_STEPS
 namespace line_runs {
 
-#define TAVRIK_RUN [[gnu::always_inline, gnu::target("avx2")]] inline
+#define TAVRIK_RUN [[gnu::always_inline, gnu::target(TAVRIK_WIDE_TARGET)]] inline
 
 // The first bytes of the pairs in a block that settle a line as `from`, among its pairs
 // that one or the other code allows: a lead only Shift JIS has, or a Shift JIS trail below
@@ -170,7 +170,7 @@ TAVRIK_RUN std::uint32_t equal_bits(__m256i x, std::uint8_t c)
 // With crlf, the 0x0D of each CR LF is dropped inside the blocks; without, the run ends at
 // the first CR LF, telling so.
 template <text_code from, text_code to, bool crlf>
-[[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
                                                                     std::uint8_t* out, bool settle)
 {
     using namespace wide_blocks;
@@ -374,7 +374,7 @@ template <text_code from, text_code to, bool crlf>
 // decides it, and ASCII otherwise, which reads as itself. Each stretch between escapes
 // goes by blocks.
 template <text_code to>
-[[gnu::target("avx2"), gnu::noinline]] run_extent convert_jis_line_run(const std::uint8_t* in, std::size_t n,
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_jis_line_run(const std::uint8_t* in, std::size_t n,
                                                                         std::uint8_t* out)
 {
     using namespace wide_blocks;
@@ -448,7 +448,7 @@ template <text_code to>
 // that closes it; a 0x0D just before a 0x0A is dropped. out has room for 4 * n + 32 bytes,
 // an escape being written before one character at most.
 template <text_code from>
-[[gnu::target("avx2"), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n,
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n,
                                                                            std::uint8_t* out, bool settle)
 {
     using namespace wide_blocks;

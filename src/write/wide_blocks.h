@@ -14,7 +14,7 @@ namespace tavrik {
 #ifdef TAVRIK_WIDE_STEPS
 namespace wide_blocks {
 
-#define TAVRIK_WIDE [[gnu::always_inline, gnu::target("avx2")]] inline
+#define TAVRIK_WIDE [[gnu::always_inline, gnu::target(TAVRIK_WIDE_TARGET)]] inline
 
 // 32 copies of every byte value, so that the steps read their constants from memory.
 struct splat_table {
@@ -158,7 +158,7 @@ TAVRIK_WIDE __m256i one_back(__m256i v, std::uint8_t last)
 // convert_blocks, 32 bytes a step while 33 bytes of the line remain, then 16 bytes a step.
 // Out of line, as only a function compiled for AVX2 may hold its instructions.
 template <text_code from, text_code to>
-[[gnu::target("avx2"), gnu::noinline]] void convert_wide_blocks(const std::uint8_t*& at_in, std::uint8_t*& at_out,
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] void convert_wide_blocks(const std::uint8_t*& at_in, std::uint8_t*& at_out,
                                                                  const std::uint8_t* end)
 {
     using namespace wide_blocks;
