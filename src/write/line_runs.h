@@ -469,6 +469,22 @@ template <text_code from>
         if (n - at < 33)
             return {line_start, line_out, false};
         const __m256i v = load32(in + at);
+        // A block of printable ASCII and line ends that starts in ASCII goes as it is; one
+        // that starts inside a pair starts in a kanji run.
+        if (kanji == 0 && !line.unsettled) {
+            const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
+            if (bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at)), v);
+                const std::uint32_t lfs = bits_of(line_end_bytes);
+                if (lfs != 0) {
+                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+                    line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
+                    line.settled = false;
+                }
+                at += 32;
+                continue;
+            }
+        }
         const __m256i next = load32(in + at + 1);
         const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
         const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
