@@ -464,20 +464,10 @@ TEST(reencode_fast_path, runs_of_lines_match_convert_line)
     }
 }
 
-// Lines around blocks of printable ASCII, which runs copy whole, at every offset in a block:
-// a kanji pair just before such a block or across its start, a line with only pairs that both codes allow
-// before one, and a settled line whose end falls in one, followed by an undecided line.
-TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
+// convert_stream on file against convert_line line by line, for every output code and
+// input assumption.
+void expect_stream_matches_lines(const std::string& file)
 {
-    std::string file;
-    for (const char* const pairs : {"88 9F", "88 40", "B0 A1"}) {  // pairs only Shift JIS or EUC-JP has
-        for (std::size_t pad = 0; pad < 70; ++pad) {
-            const std::string a(pad, 'a');
-            file += a + from_hex(pairs) + std::string(40, 'c') + "\n";
-            file += from_hex("E0 E0 E0 E0") + a + std::string(40, 'd') + "\n";
-            file += from_hex(pairs) + a + "\n" + from_hex("E0 E0 E0 E0") + std::string(40, 'e') + "\n";
-        }
-    }
     for (const text_code assumption : {code_jis, code_sjis, code_euc}) {
         for (const auto& writer : writers) {
             SCOPED_TRACE(std::string(writer.name) + ", assumption " + std::to_string(assumption));
@@ -489,7 +479,26 @@ TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
     }
 }
 
-// The same with half-width katakana in the Shift JIS lines, which runs widen where they stand.
+// Lines around blocks of printable ASCII, which runs copy whole, at every offset in a block:
+// a kanji pair just before such a block or across its start, a line with only pairs that
+// both codes allow before one, and a settled line whose end falls in one, followed by an
+// undecided line.
+TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
+{
+    std::string file;
+    for (const char* const pairs : {"88 9F", "88 40", "B0 A1"}) {  // pairs only Shift JIS or EUC-JP has
+        for (std::size_t pad = 0; pad < 70; ++pad) {
+            const std::string a(pad, 'a');
+            file += a + from_hex(pairs) + std::string(40, 'c') + "\n";
+            file += from_hex("E0 E0 E0 E0") + a + std::string(40, 'd') + "\n";
+            file += from_hex(pairs) + a + "\n" + from_hex("E0 E0 E0 E0") + std::string(40, 'e') + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
+// Runs of lines with half-width katakana in the Shift JIS lines, which runs widen where they
+// stand.
 TEST(reencode_fast_path, runs_with_kana_match_convert_line)
 {
     // First a katakana with its sound mark after a settling pair, at every offset in a block.
@@ -499,15 +508,7 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
                 std::string(40, 'b') + "\n";
     std::mt19937 random(516);
     file += pair_lines_file(random, true);
-    for (const text_code assumption : {code_jis, code_sjis, code_euc}) {
-        for (const auto& writer : writers) {
-            SCOPED_TRACE(std::string(writer.name) + ", assumption " + std::to_string(assumption));
-            const std::string actual = stream_output(file, writer.code, assumption, std::size_t{1} << 20, 1 << 16);
-            const std::string expected = expected_output(file, writer.code, assumption);
-            if (actual != expected)
-                ADD_FAILURE() << first_difference(actual, expected);
-        }
-    }
+    expect_stream_matches_lines(file);
 }
 
 }  // namespace
