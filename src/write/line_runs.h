@@ -169,9 +169,9 @@ TAVRIK_RUN std::uint32_t equal_bits(__m256i x, std::uint8_t c)
 // allow is left out: the detector reads it in the input assumption, which is not `from`.
 // With crlf, the 0x0D of each CR LF is dropped inside the blocks; without, the run ends at
 // the first CR LF, telling so.
-template <text_code from, text_code to, bool crlf>
+template <text_code from, text_code to, bool crlf, bool settle>
 [[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
-                                                                    std::uint8_t* out, bool settle)
+                                                                             std::uint8_t* out)
 {
     using namespace wide_blocks;
     std::size_t at = 0;
@@ -447,9 +447,9 @@ template <text_code to>
 // length, with ESC $ B before each kanji run and ESC ( B after it, or before the line end
 // that closes it; a 0x0D just before a 0x0A is dropped. out has room for 4 * n + 32 bytes,
 // an escape being written before one character at most.
-template <text_code from>
-[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n,
-                                                                           std::uint8_t* out, bool settle)
+template <text_code from, bool settle>
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_line_run_to_jis(const std::uint8_t* in,
+                                                                                    std::size_t n, std::uint8_t* out)
 {
     using namespace wide_blocks;
     std::size_t at = 0;
@@ -549,6 +549,18 @@ template <text_code from>
         kanji = 0;
         line = {};
     }
+}
+// The runs with settle known at run time; each form has a loop of its own.
+template <text_code from, text_code to, bool crlf>
+run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle)
+{
+    return settle ? convert_line_run<from, to, crlf, true>(in, n, out) : convert_line_run<from, to, crlf, false>(in, n, out);
+}
+
+template <text_code from>
+run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle)
+{
+    return settle ? convert_line_run_to_jis<from, true>(in, n, out) : convert_line_run_to_jis<from, false>(in, n, out);
 }
 #else
 template <text_code from, text_code to, bool crlf>
