@@ -119,8 +119,9 @@ TAVRIK_WIDE_SCAN std::uint64_t lf_bits(__m256i low_lf, __m256i high_lf)
 // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end, 32 bytes a
 // compare; lines_end moves past the last 0x0A in them. The step there is for the exact
 // test: it holds a byte that may or may not be plain text.
-[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p, std::size_t i,
-                                                                          std::size_t n, std::size_t& lines_end)
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] inline std::size_t plain_steps_wide(const std::uint8_t* p,
+                                                                                     std::size_t i, std::size_t n,
+                                                                                     std::size_t& lines_end)
 {
     using namespace wide_scan;
     const __m256i lf = _mm256_set1_epi8(0x0A);

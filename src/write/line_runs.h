@@ -288,11 +288,10 @@ template <text_code from, text_code to, bool crlf, bool settle>
             std::uint64_t seconds = 0;
             while (stop_bit < 32 && in_range(in[at + stop_bit], 0xA1, 0xDF)) {
                 const std::size_t kana_at = at + stop_bit;
+                const std::string_view before(reinterpret_cast<const char*>(in + line_start), kana_at - line_start);
                 if (settle ? !line.settled
                            : widened.line != line_start &&
-                                 (kana_at == line_start ||
-                                  detect_code_from({reinterpret_cast<const char*>(in + line_start), kana_at - line_start},
-                                                   0) != from))
+                                 (before.empty() || detect_code_from(before, 0) != from))
                     break;
                 if (widened.line != line_start) {
                     widened.line = line_start;
@@ -374,8 +373,8 @@ template <text_code from, text_code to, bool crlf, bool settle>
 // decides it, and ASCII otherwise, which reads as itself. Each stretch between escapes
 // goes by blocks.
 template <text_code to>
-[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_jis_line_run(const std::uint8_t* in, std::size_t n,
-                                                                        std::uint8_t* out)
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] run_extent convert_jis_line_run(const std::uint8_t* in,
+                                                                                 std::size_t n, std::uint8_t* out)
 {
     using namespace wide_blocks;
     std::size_t at = 0;
@@ -550,11 +549,13 @@ template <text_code from, bool settle>
         line = {};
     }
 }
+
 // The runs with settle known at run time; each form has a loop of its own.
 template <text_code from, text_code to, bool crlf>
 run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle)
 {
-    return settle ? convert_line_run<from, to, crlf, true>(in, n, out) : convert_line_run<from, to, crlf, false>(in, n, out);
+    return settle ? convert_line_run<from, to, crlf, true>(in, n, out)
+                  : convert_line_run<from, to, crlf, false>(in, n, out);
 }
 
 template <text_code from>

@@ -158,8 +158,9 @@ TAVRIK_WIDE __m256i one_back(__m256i v, std::uint8_t last)
 // convert_blocks, 32 bytes a step while 33 bytes of the line remain, then 16 bytes a step.
 // Out of line, as only a function compiled for AVX2 may hold its instructions.
 template <text_code from, text_code to>
-[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] void convert_wide_blocks(const std::uint8_t*& at_in, std::uint8_t*& at_out,
-                                                                 const std::uint8_t* end)
+[[gnu::target(TAVRIK_WIDE_TARGET), gnu::noinline]] void convert_wide_blocks(const std::uint8_t*& at_in,
+                                                                          std::uint8_t*& at_out,
+                                                                          const std::uint8_t* end)
 {
     using namespace wide_blocks;
     const std::uint8_t* at = at_in;
