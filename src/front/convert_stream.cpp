@@ -42,12 +42,40 @@ run_extent two_byte_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out
     return done;
 }
 
-// Converts whole lines from the reader's block in one run while they are in `from`, as far
-// as that goes, and returns whether it converted any.
+// One run of the lines at the start of in[0..n) in `from`, to out.
+run_extent run_of(text_code from, const std::uint8_t* in, std::size_t n, std::uint8_t* out, text_code output_code,
+                  text_code input_assumption, bool& crlf)
+{
+    const bool settle = from != input_assumption;
+    if (output_code == code_jis)
+        return from == code_euc ? convert_line_run_to_jis<code_euc>(in, n, out, settle)
+                                : convert_line_run_to_jis<code_sjis>(in, n, out, settle);
+    if (from == code_jis)
+        return output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, out)
+                                       : convert_jis_line_run<code_sjis>(in, n, out);
+    if (from == code_euc)
+        return output_code == code_euc ? two_byte_run<code_euc, code_euc>(in, n, out, settle, crlf)
+                                       : two_byte_run<code_euc, code_sjis>(in, n, out, settle, crlf);
+    return output_code == code_euc ? two_byte_run<code_sjis, code_euc>(in, n, out, settle, crlf)
+                                   : two_byte_run<code_sjis, code_sjis>(in, n, out, settle, crlf);
+}
+
+// The code the detector gives the line at the start of bytes, when it ends there. It only
+// chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
+// 0x1A that the reader would take out of the line may stay in.
+text_code code_of_first_line(std::string_view bytes, text_code input_assumption)
+{
+    const std::size_t lf = bytes.find('\n');
+    return lf == std::string_view::npos ? code_not_text : line_code_of(bytes.substr(0, lf), input_assumption);
+}
+
+// Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
+// at a line in another code that has runs, the next run goes on in that code. Returns
+// whether it converted any; run.code is the code of the last run.
 bool convert_run(line_reader& lines, output_writer& out, text_code from, text_code output_code,
                  text_code input_assumption, run_state& run)
 {
-    // A run is tried at most this far ahead, so that its output fits the output buffer:
+    // Runs are tried at most this far ahead, so that their output fits the output buffer:
     // JIS output has room for an escape before every character.
     const std::size_t run_reach = output_code == code_jis ? 32 * 1024 : 64 * 1024;
     std::string_view ahead = lines.block_ahead();
@@ -55,37 +83,36 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         ahead = ahead.substr(0, run_reach);
     const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
     const std::size_t n = ahead.size();
-    std::uint8_t* at = out.reserve((output_code == code_jis ? 4 : 2) * n + 32);
-    const bool settle = from != input_assumption;
-    run_extent done;
-    if (output_code == code_jis)
-        done = from == code_euc ? convert_line_run_to_jis<code_euc>(in, n, at, settle)
-                                : convert_line_run_to_jis<code_sjis>(in, n, at, settle);
-    else if (from == code_jis)
-        done = output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, at)
-                                       : convert_jis_line_run<code_sjis>(in, n, at);
-    else if (from == code_euc)
-        done = output_code == code_euc ? two_byte_run<code_euc, code_euc>(in, n, at, settle, run.crlf)
-                                       : two_byte_run<code_euc, code_sjis>(in, n, at, settle, run.crlf);
-    else
-        done = output_code == code_euc ? two_byte_run<code_sjis, code_euc>(in, n, at, settle, run.crlf)
-                                       : two_byte_run<code_sjis, code_sjis>(in, n, at, settle, run.crlf);
-    run.refused = done.refused;
-    if (done.in == 0)
+    std::uint8_t* const at = out.reserve((output_code == code_jis ? 4 : 2) * n + 32);
+    std::size_t taken = 0;
+    std::size_t written = 0;
+    run.code = from;
+    for (;;) {
+        const run_extent done = run_of(run.code, in + taken, n - taken, at + written, output_code, input_assumption,
+                                       run.crlf);
+        taken += done.in;
+        written += done.out;
+        run.refused = done.refused;
+        if (!done.refused)
+            break;
+        // A run that does not take the line in its own code ends here; the next run starts
+        // at the same line, so it makes progress or ends the loop.
+        const text_code next = code_of_first_line(ahead.substr(taken), input_assumption);
+        if (next == run.code || !has_line_runs(next, output_code))
+            break;
+        run.code = next;
+    }
+    if (taken == 0)
         return false;
-    out.commit(at + done.out);
-    lines.skip_lines(done.in);
+    out.commit(at + written);
+    lines.skip_lines(taken);
     return true;
 }
 
-// The code the detector gives the next line, when it ends in the reader's block. It only
-// chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
-// 0x1A that the reader would take out of the line may stay in.
+// The code the detector gives the next line, when it ends in the reader's block.
 text_code code_of_next_line(const line_reader& lines, text_code input_assumption)
 {
-    const std::string_view ahead = lines.block_ahead();
-    const std::size_t lf = ahead.find('\n');
-    return lf == std::string_view::npos ? code_not_text : line_code_of(ahead.substr(0, lf), input_assumption);
+    return code_of_first_line(lines.block_ahead(), input_assumption);
 }
 
 }  // namespace
