@@ -109,12 +109,6 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     return true;
 }
 
-// The code the detector gives the next line, when it ends in the reader's block.
-text_code code_of_next_line(const line_reader& lines, text_code input_assumption)
-{
-    return code_of_first_line(lines.block_ahead(), input_assumption);
-}
-
 }  // namespace
 
 text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
@@ -156,14 +150,15 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 continue;
             }
             if (runs) {
-                if (!run.refused && has_line_runs(run.code, output_code) &&
-                    convert_run(lines, out, run.code, output_code, input_assumption, run))
-                    continue;
-                // Lines that take turns in the codes: the next one's own code, if another.
-                const text_code next_code = code_of_next_line(lines, input_assumption);
-                if (next_code != run.code && has_line_runs(next_code, output_code)) {
-                    run.code = next_code;
+                // When a run in the last code takes nothing, it has already tried the next
+                // line's own code; else the run tried is in that code, if another.
+                if (!run.refused && has_line_runs(run.code, output_code)) {
                     if (convert_run(lines, out, run.code, output_code, input_assumption, run))
+                        continue;
+                } else {
+                    const text_code next_code = code_of_first_line(lines.block_ahead(), input_assumption);
+                    if (next_code != run.code && has_line_runs(next_code, output_code) &&
+                        convert_run(lines, out, next_code, output_code, input_assumption, run))
                         continue;
                 }
             }

@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "detect/detect_code.h"
-#include "normalize/kana_tables.h"
+#include "normalize/normalize.h"
 #include "read/code_char.h"
 #include "read/cpu_wide.h"
+#include "read/decode_sjis.h"
 #include "write/wide_blocks.h"
 #include "write/writers.h"
 
@@ -84,6 +85,20 @@ TAVRIK_RUN bool take_lines(std::uint32_t lfs, std::uint32_t settling, std::uint3
     return true;
 }
 
+// The byte after the last line end of the block at `at`, lfs its line ends (not 0).
+constexpr std::size_t after_last_line_end(std::size_t at, std::uint32_t lfs)
+{
+    return at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+}
+
+// Whether the block v, with line_end_bytes its 0x0A bytes, holds only printable ASCII and
+// line ends, which every run writes as they are.
+TAVRIK_RUN bool plain_block(__m256i v, __m256i line_end_bytes)
+{
+    using namespace wide_blocks;
+    return bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u;
+}
+
 // The first 0x0A in in[from..n), or n.
 inline std::size_t find_lf(const std::uint8_t* in, std::size_t from, std::size_t n)
 {
@@ -107,7 +122,7 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
 {
     if (!settle) {
         if (line_ends != 0)
-            line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
+            line_start = after_last_line_end(at, line_ends);
         return true;
     }
     // Whether each line has a pair that settles its code is known as it goes.
@@ -125,23 +140,18 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
 }
 
 // A half-width katakana of Shift JIS at p, with the sound mark after it where it takes it:
-// writes the two bytes of its full-width form in `to` (EUC-JP or Shift JIS) and returns the
-// bytes it spans.
+// read by the reader's own step, widened by the normalisation, and written as the two
+// bytes of its full-width form in `to` (EUC-JP or Shift JIS); returns the bytes it spans.
 template <text_code to>
 inline std::size_t widen_sjis_kana(const std::uint8_t* p, std::uint8_t* out)
 {
-    const std::uint32_t kana = fold_sound_mark(p[0] - 0x80u, p[1] == 0xDE, p[1] == 0xDF);
-    const std::uint32_t code = kana_to_kanji[(kana & 0xFF) - first_kana] + (kana >> 14 & 3);
-    const std::uint32_t row = code >> 8;  // 0x21 or 0x25, both odd
-    const std::uint32_t cell = code & 0xFF;
-    if constexpr (to == code_euc) {
-        out[0] = static_cast<std::uint8_t>(row | 0x80);
-        out[1] = static_cast<std::uint8_t>(cell | 0x80);
-    } else {
-        out[0] = static_cast<std::uint8_t>(((row - 1) >> 1) + 0x71);
-        out[1] = static_cast<std::uint8_t>(cell + (cell < 0x60 ? 0x1F : 0x20));
-    }
-    return has_sound_mark(kana) ? 2 : 1;
+    code_char c{};
+    const std::size_t spans = decode_sjis(p, c);
+    widen_kana(c);
+    const std::uint32_t pair = to == code_euc ? c.code | 0x8080 : jis_to_sjis_pair(c.code);
+    out[0] = static_cast<std::uint8_t>(pair >> 8);
+    out[1] = static_cast<std::uint8_t>(pair);
+    return spans;
 }
 
 // The bits of a block below bit i, all 32 for i = 32.
@@ -207,12 +217,11 @@ template <text_code from, text_code to, bool crlf, bool settle>
             const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
             // A block of printable ASCII and line ends, as the lines between Japanese ones
             // mostly are, goes as it is.
-            if (carry == 0 && !line.unsettled &&
-                bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u) {
+            if (carry == 0 && !line.unsettled && line_runs::plain_block(v, line_end_bytes)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
                 const std::uint32_t lfs = bits_of(line_end_bytes);
                 if (lfs != 0) {
-                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+                    line_start = line_runs::after_last_line_end(at, lfs);
                     line_shift = shift;
                     line.settled = false;
                 }
@@ -401,7 +410,7 @@ template <text_code to>
                 stops = ~(bits_of(within(v, 0x20, 0x7E)) | lfs);
                 const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
                 if (line_ends != 0) {
-                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(line_ends));
+                    line_start = line_runs::after_last_line_end(at, line_ends);
                     line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
                 }
             }
@@ -472,11 +481,11 @@ template <text_code from, bool settle>
         // that starts inside a pair starts in a kanji run.
         if (kanji == 0 && !line.unsettled) {
             const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
-            if (bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u) {
+            if (line_runs::plain_block(v, line_end_bytes)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at)), v);
                 const std::uint32_t lfs = bits_of(line_end_bytes);
                 if (lfs != 0) {
-                    line_start = at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+                    line_start = line_runs::after_last_line_end(at, lfs);
                     line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
                     line.settled = false;
                 }

@@ -28,8 +28,8 @@ struct sjis_steps {
     template <typename Out>
     void end_line(Out&) {}
 
-    // Inverse of sjis_pair_to_jis for rows 0x21..0x98 and cells 0x21..0x7E. Other codes
-    // come only from broken JIS input and go out as they stand, as the JIS writer does.
+    // jis_to_sjis_pair for rows 0x21..0x98 and cells 0x21..0x7E. Other codes come only
+    // from broken JIS input and go out as they stand, as the JIS writer does.
     template <typename Out>
     static void put_kanji(std::uint32_t code, Out& out)
     {
@@ -39,14 +39,9 @@ struct sjis_steps {
             out.put_code(code);
             return;
         }
-        const std::uint32_t lead = ((row - 1) >> 1) + (row < 0x5F ? 0x71 : 0xB1);
-        std::uint32_t trail;
-        if (row & 1)
-            trail = cell + (cell < 0x60 ? 0x1F : 0x20);  // 0x7F is no trail byte
-        else
-            trail = cell + 0x7E;
-        out.put_code(lead);
-        out.put_code(trail);
+        const std::uint32_t pair = jis_to_sjis_pair(code);
+        out.put_code(pair >> 8);
+        out.put_code(pair & 0xFF);
     }
 };
 

@@ -29,6 +29,18 @@ constexpr std::size_t max_growth(text_code output_code)
     return output_code == code_jis ? 5 : 2;
 }
 
+// The Shift JIS pair of a JIS X 0208 code of rows 0x21..0x98 and cells 0x21..0x7E, the lead
+// in bits 8..15: the inverse of sjis_pair_to_jis.
+constexpr std::uint32_t jis_to_sjis_pair(std::uint32_t code)
+{
+    const std::uint32_t row = code >> 8;
+    const std::uint32_t cell = code & 0xFF;
+    const std::uint32_t lead = ((row - 1) >> 1) + (row < 0x5F ? 0x71 : 0xB1);
+    // Odd rows take trails 0x40..0x9E (0x7F is no trail byte), even rows 0x9F..0xFC.
+    const std::uint32_t trail = (row & 1) != 0 ? cell + (cell < 0x60 ? 0x1F : 0x20) : cell + 0x7E;
+    return lead << 8 | trail;
+}
+
 // The room that the conversion of a line of size bytes needs, end of line included.
 constexpr std::size_t output_room(text_code output_code, std::size_t size)
 {
