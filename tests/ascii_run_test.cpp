@@ -34,13 +34,11 @@ plain_text_scan expected_scan(const std::uint8_t* p, std::size_t n)
     return scan;
 }
 
-TEST(scan_plain_text, matches_byte_by_byte_scan)
+void expect_scans_match(std::mt19937& random, unsigned line_length)
 {
-    std::mt19937 random(2024);
-    // Printable ASCII with a line end now and then: the text the wide steps run over.
     std::vector<std::uint8_t> text(800 + 4);
     for (auto& b : text)
-        b = random() % 24 == 0 ? 0x0A : static_cast<std::uint8_t>(0x20 + random() % 0x5F);
+        b = random() % line_length == 0 ? 0x0A : static_cast<std::uint8_t>(0x20 + random() % 0x5F);
     // Plain bytes that stop a wide step (TAB, SO, SI), one that does not (DEL), and bytes
     // that end the scan: controls, CR, 0x1A, ESC, 8-bit bytes.
     const std::uint8_t odd_bytes[] = {0x09, 0x0E, 0x0F, 0x7F, 0x00, 0x0D, 0x1A, 0x1B, 0x1F, 0x80, 0xA4, 0xFF};
@@ -60,7 +58,8 @@ TEST(scan_plain_text, matches_byte_by_byte_scan)
                     const bool same = actual.length == expected.length && actual.lines_end == expected.lines_end &&
                                       (actual.next_lf == no_lf || actual.next_lf == expected.next_lf);
                     if (!same) {
-                        ADD_FAILURE() << "length " << n << ", offset " << offset << ", byte "
+                        ADD_FAILURE() << "lines of about " << line_length << " bytes, length " << n << ", offset "
+                                      << offset << ", byte "
                                       << to_hex(std::string(1, static_cast<char>(odd))) << " at " << at
                                       << ": length " << actual.length << " instead of " << expected.length
                                       << ", lines end " << actual.lines_end << " instead of " << expected.lines_end
@@ -71,6 +70,15 @@ TEST(scan_plain_text, matches_byte_by_byte_scan)
             }
         }
     }
+}
+
+TEST(scan_plain_text, matches_byte_by_byte_scan)
+{
+    std::mt19937 random(2024);
+    // Printable ASCII with a line end now and then, the text the wide steps run over: short
+    // lines, and long ones, whose last line end lies steps back from where the scan stops.
+    for (const unsigned line_length : {24u, 400u})
+        expect_scans_match(random, line_length);
 }
 
 }  // namespace

@@ -125,29 +125,35 @@ TAVRIK_WIDE_SCAN std::uint64_t lf_bits(__m256i low_lf, __m256i high_lf)
 {
     using namespace wide_scan;
     const __m256i lf = _mm256_set1_epi8(0x0A);
+    const std::size_t start = i;
     // Two steps at a time while both are clean, as long runs of ASCII lines are the case.
+    // The line ends are looked for once, afterwards, back from the stop: the last one is
+    // near it.
     for (; i + 128 <= n; i += 128) {
-        __m256i is_lf[4];
         __m256i odd = _mm256_setzero_si256();
         for (int k = 0; k < 4; ++k) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k));
-            is_lf[k] = _mm256_cmpeq_epi8(v, lf);
-            odd = _mm256_or_si256(odd, suspects(v, is_lf[k]));
+            odd = _mm256_or_si256(odd, suspects(v, _mm256_cmpeq_epi8(v, lf)));
         }
         if (!_mm256_testz_si256(odd, odd))
             break;
-        keep_last_lf(lines_end, i, lf_bits(is_lf[0], is_lf[1]));
-        keep_last_lf(lines_end, i + 64, lf_bits(is_lf[2], is_lf[3]));
     }
     for (; i + 64 <= n; i += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        const __m256i low_lf = _mm256_cmpeq_epi8(low, lf);
-        const __m256i high_lf = _mm256_cmpeq_epi8(high, lf);
-        const __m256i odd = _mm256_or_si256(suspects(low, low_lf), suspects(high, high_lf));
+        const __m256i odd =
+            _mm256_or_si256(suspects(low, _mm256_cmpeq_epi8(low, lf)), suspects(high, _mm256_cmpeq_epi8(high, lf)));
         if (!_mm256_testz_si256(odd, odd))
             break;
-        keep_last_lf(lines_end, i, lf_bits(low_lf, high_lf));
+    }
+    for (std::size_t at = i; at > start; at -= 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at - 64));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at - 32));
+        const std::uint64_t lfs = lf_bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+        if (lfs != 0) {
+            keep_last_lf(lines_end, at - 64, lfs);
+            break;
+        }
     }
     return i;
 }
