@@ -214,24 +214,11 @@ template <text_code from, text_code to, bool crlf, bool settle>
         while (n - at >= 33) {
             std::uint8_t* const o = out + shift + static_cast<std::ptrdiff_t>(at);
             const __m256i v = load32(in + at);
-            const __m256i line_end_bytes = _mm256_cmpeq_epi8(v, splat(0x0A));
-            // A block of printable ASCII and line ends, as the lines between Japanese ones
-            // mostly are, goes as it is.
-            if (carry == 0 && !line.unsettled && line_runs::plain_block(v, line_end_bytes)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), v);
-                const std::uint32_t lfs = bits_of(line_end_bytes);
-                if (lfs != 0) {
-                    line_start = line_runs::after_last_line_end(at, lfs);
-                    line_shift = shift;
-                    line.settled = false;
-                }
-                last = in[at + 31];
-                at += 32;
-                continue;
-            }
+            // Blocks of ASCII take the same steps as the rest: they come and go at random in
+            // Japanese text, so a branch that let them skip the steps cost more than it saved.
             const __m256i next = load32(in + at + 1);
             const wide_marks marks = from == code_sjis ? sjis_marks(v, next, carry) : euc_marks(v, next, carry);
-            const std::uint32_t lfs = bits_of(line_end_bytes);
+            const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
             __m256i converted = v;
             if constexpr (from == code_sjis && to == code_euc)
                 converted = sjis_to_euc(v, next, marks);
