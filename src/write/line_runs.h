@@ -121,8 +121,13 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
                              line_pairs& line)
 {
     if (!settle) {
-        if (line_ends != 0)
-            line_start = after_last_line_end(at, line_ends);
+        // Whether a block has a line end is a coin toss: the choice is made with a mask the
+        // compiler cannot see through, or it makes it a branch. The width of line_ends | 1
+        // is that of line_ends but for 0.
+        const std::size_t after = at + static_cast<std::size_t>(std::bit_width(line_ends | 1));
+        std::size_t keep = std::size_t{0} - (line_ends != 0);
+        asm("" : "+r"(keep));
+        line_start ^= (line_start ^ after) & keep;
         return true;
     }
     // Whether each line has a pair that settles its code is known as it goes.
