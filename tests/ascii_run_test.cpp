@@ -81,5 +81,20 @@ TEST(scan_plain_text, matches_byte_by_byte_scan)
         expect_scans_match(random, line_length);
 }
 
+TEST(find_line_end, finds_first_line_end_at_every_offset)
+{
+    // Around the 16-byte steps and the tail after them; a second 0x0A behind the first.
+    for (std::size_t n = 0; n <= 70; ++n) {
+        for (std::size_t at = 0; at <= n; ++at) {
+            std::vector<std::uint8_t> bytes(n, 0x8A);  // 0x0A with the high bit: no line end
+            if (at < n)
+                bytes[at] = 0x0A;
+            if (at + 5 < n)
+                bytes[at + 5] = 0x0A;
+            EXPECT_EQ(find_line_end(bytes.data(), n), at) << "length " << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "front/convert_line.h"
+#include "read/ascii_run.h"
 #include "write/line_runs.h"
 #include "write/writers.h"
 
@@ -65,8 +66,8 @@ run_extent run_of(text_code from, const std::uint8_t* in, std::size_t n, std::ui
 // 0x1A that the reader would take out of the line may stay in.
 text_code code_of_first_line(std::string_view bytes, text_code input_assumption)
 {
-    const std::size_t lf = bytes.find('\n');
-    return lf == std::string_view::npos ? code_not_text : line_code_of(bytes.substr(0, lf), input_assumption);
+    const std::size_t lf = find_line_end(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return lf == bytes.size() ? code_not_text : line_code_of(bytes.substr(0, lf), input_assumption);
 }
 
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends

@@ -235,4 +235,20 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     return {i, lines_end, no_lf};
 }
 
+// The offset of the first 0x0A in p[0..n), or n. Lines are mostly short: a few 16-byte
+// steps in place cost less than a call of memchr.
+inline std::size_t find_line_end(const std::uint8_t* p, std::size_t n)
+{
+    std::size_t i = 0;
+#ifdef TAVRIK_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + i), _mm_set1_epi8(0x0A))));
+        if (lfs != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(lfs));
+    }
+#endif
+    const void* lf = std::memchr(p + i, 0x0A, n - i);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : n;
+}
+
 }  // namespace tavrik
