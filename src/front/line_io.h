@@ -22,7 +22,7 @@ inline constexpr std::string_view line_end = "\n";
 // Gathers output and writes it in large blocks; after a failed write it writes nothing more.
 class output_writer {
 public:
-    explicit output_writer(int file, std::size_t capacity = 256 * 1024);
+    explicit output_writer(int file, std::size_t capacity = 1024 * 1024);
     ~output_writer();
     output_writer(const output_writer&) = delete;
     output_writer& operator=(const output_writer&) = delete;
