@@ -247,6 +247,8 @@ inline std::size_t find_line_end(const std::uint8_t* p, std::size_t n)
             return i + static_cast<std::size_t>(std::countr_zero(lfs));
     }
 #endif
+    if (i == n)
+        return n;  // memchr may not be given the null pointer of an empty view
     const void* lf = std::memchr(p + i, 0x0A, n - i);
     return lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : n;
 }
