@@ -112,6 +112,17 @@ inline bool holds_rare_byte(std::string_view bytes)
     return bytes.find('\r') != std::string_view::npos || bytes.find('\x1A') != std::string_view::npos;
 }
 
+// Moves line_start past the last of line_ends, the line ends of the block at `at`, if any.
+// Whether a block has one is a coin toss, so the choice is made with a mask the compiler
+// cannot see through, or it makes it a branch.
+TAVRIK_RUN void pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
+{
+    const std::size_t after = at + static_cast<std::size_t>(std::bit_width(line_ends));
+    std::size_t keep = std::size_t{0} - (line_ends != 0);
+    asm("" : "+r"(keep));
+    line_start ^= (line_start ^ after) & keep;
+}
+
 // Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
 // moves line_start past the last line end. With settle, false at the end of a line whose
 // pairs both codes allow, as take_lines.
@@ -121,13 +132,7 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
                              line_pairs& line)
 {
     if (!settle) {
-        // Whether a block has a line end is a coin toss: the choice is made with a mask the
-        // compiler cannot see through, or it makes it a branch. The width of line_ends | 1
-        // is that of line_ends but for 0.
-        const std::size_t after = at + static_cast<std::size_t>(std::bit_width(line_ends | 1));
-        std::size_t keep = std::size_t{0} - (line_ends != 0);
-        asm("" : "+r"(keep));
-        line_start ^= (line_start ^ after) & keep;
+        pass_line_ends(line_start, at, line_ends);
         return true;
     }
     // Whether each line has a pair that settles its code is known as it goes.
@@ -136,11 +141,12 @@ TAVRIK_RUN bool follow_lines(__m256i v, __m256i next, const wide_blocks::wide_ma
     const std::uint32_t unsettling = firsts & ~settling;
     if ((unsettling != 0) | line.unsettled)
         return take_lines(line_ends, settling, unsettling, at, line_start, line);
-    // Only whether the last line has settled so far counts.
-    const auto after_last = static_cast<unsigned>(32 - std::countl_zero(line_ends));
+    // Only whether the last line has settled so far counts. Without a branch, as whether
+    // the block has a line end is a coin toss: with none, after_last is 0.
+    const auto after_last = static_cast<unsigned>(std::bit_width(line_ends));
     const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
-    line.settled = line_ends != 0 ? settled_after : line.settled || settling != 0;
-    line_start = line_ends != 0 ? at + after_last : line_start;
+    line.settled = settled_after | ((line_ends == 0) & line.settled);
+    pass_line_ends(line_start, at, line_ends);
     return true;
 }
 
