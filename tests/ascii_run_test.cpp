@@ -83,8 +83,9 @@ TEST(scan_plain_text, matches_byte_by_byte_scan)
 
 TEST(find_line_end, finds_first_line_end_at_every_offset)
 {
-    // Around the 16-byte steps and the tail after them; a second 0x0A behind the first.
-    for (std::size_t n = 0; n <= 70; ++n) {
+    // Around the first 64 bytes, the 16-byte steps and the tail after them; a second 0x0A
+    // behind the first.
+    for (std::size_t n = 0; n <= 150; ++n) {
         for (std::size_t at = 0; at <= n; ++at) {
             std::vector<std::uint8_t> bytes(n, 0x8A);  // 0x0A with the high bit: no line end
             if (at < n)

@@ -241,8 +241,19 @@ inline std::size_t find_line_end(const std::uint8_t* p, std::size_t n)
 {
     std::size_t i = 0;
 #ifdef TAVRIK_SSE2
+    const auto lf_bits = [p](std::size_t at) -> std::uint64_t {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + at), _mm_set1_epi8(0x0A))));
+    };
+    // The first 64 bytes at once, with no loop whose end would be a coin toss: most lines
+    // end within them.
+    if (n >= 64) {
+        const std::uint64_t lfs = lf_bits(0) | lf_bits(16) << 16 | lf_bits(32) << 32 | lf_bits(48) << 48;
+        if (lfs != 0)
+            return static_cast<std::size_t>(std::countr_zero(lfs));
+        i = 64;
+    }
     for (; i + 16 <= n; i += 16) {
-        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + i), _mm_set1_epi8(0x0A))));
+        const std::uint64_t lfs = lf_bits(i);
         if (lfs != 0)
             return i + static_cast<std::size_t>(std::countr_zero(lfs));
     }
