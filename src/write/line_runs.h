@@ -112,15 +112,26 @@ inline bool holds_rare_byte(std::string_view bytes)
     return bytes.find('\r') != std::string_view::npos || bytes.find('\x1A') != std::string_view::npos;
 }
 
-// Moves line_start past the last of line_ends, the line ends of the block at `at`, if any.
-// Whether a block has one is a coin toss, so the choice is made with a mask the compiler
-// cannot see through, or it makes it a branch.
+// All ones when b holds, else 0, as a value the compiler cannot see through: a choice made
+// with it stays free of branches, which mispredict where the text decides it at random.
+TAVRIK_RUN std::size_t all_if(bool b)
+{
+    std::size_t mask = std::size_t{0} - b;
+    asm("" : "+r"(mask));
+    return mask;
+}
+
+// value, or to where mask is all ones.
+TAVRIK_RUN void choose(std::size_t& value, std::size_t to, std::size_t mask)
+{
+    value ^= (value ^ to) & mask;
+}
+
+// Moves line_start past the last of line_ends, the line ends of the block at `at`, if any:
+// whether a block has one is a coin toss.
 TAVRIK_RUN void pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
 {
-    const std::size_t after = at + static_cast<std::size_t>(std::bit_width(line_ends));
-    std::size_t keep = std::size_t{0} - (line_ends != 0);
-    asm("" : "+r"(keep));
-    line_start ^= (line_start ^ after) & keep;
+    choose(line_start, at + static_cast<std::size_t>(std::bit_width(line_ends)), all_if(line_ends != 0));
 }
 
 // Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
@@ -407,10 +418,9 @@ template <text_code to>
                 const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
                 stops = ~(bits_of(within(v, 0x20, 0x7E)) | lfs);
                 const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
-                if (line_ends != 0) {
-                    line_start = line_runs::after_last_line_end(at, line_ends);
-                    line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
-                }
+                line_runs::pass_line_ends(line_start, at, line_ends);
+                line_runs::choose(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
+                                  line_runs::all_if(line_ends != 0));
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), converted);
             if (stops != 0) {
