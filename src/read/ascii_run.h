@@ -235,8 +235,8 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     return {i, lines_end, no_lf};
 }
 
-// The offset of the first 0x0A in p[0..n), or n. Lines are mostly short: a few 16-byte
-// steps in place cost less than a call of memchr.
+// The offset of the first 0x0A in p[0..n), or n. Lines are mostly short: looking at their
+// bytes in place costs less than a call of memchr.
 inline std::size_t find_line_end(const std::uint8_t* p, std::size_t n)
 {
     std::size_t i = 0;
