@@ -51,8 +51,8 @@ TAVRIK_RUN std::uint32_t deciders(__m256i v, __m256i next)
     using namespace wide_blocks;
     if constexpr (from == code_sjis)
         return bits_of(_mm256_or_si256(within(v, 0x81, 0x9F), _mm256_cmpgt_epi8(next, _mm256_set1_epi8(-1))));
-    else
-        return bits_of(_mm256_or_si256(within(v, 0xA1, 0xDF), within(v, 0xFD, 0xFE)));
+    else  // among the pairs' first bytes, 0xA1..0xFE, those outside 0xE0..0xFC
+        return ~bits_of(within(v, 0xE0, 0xFC));
 }
 
 // What is known of the line being converted: whether it has a pair that settles its code,
