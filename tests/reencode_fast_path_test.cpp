@@ -479,10 +479,10 @@ void expect_stream_matches_lines(const std::string& file)
     }
 }
 
-// Lines around blocks of printable ASCII, which runs copy whole, at every offset in a block:
-// a kanji pair just before such a block or across its start, a line with only pairs that
-// both codes allow before one, and a settled line whose end falls in one, followed by an
-// undecided line.
+// Lines around blocks of printable ASCII, which the JIS-output run copies whole, at every
+// offset in a block: a kanji pair just before such a block or across its start, a line with
+// only pairs that both codes allow before one, and a settled line whose end falls in one,
+// followed by an undecided line.
 TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
 {
     std::string file;

@@ -6,11 +6,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "detect/detect_code.h"
 #include "normalize/normalize.h"
+#include "read/ascii_run.h"
 #include "read/code_char.h"
 #include "read/cpu_wide.h"
 #include "read/decode_sjis.h"
@@ -99,13 +99,6 @@ TAVRIK_RUN bool plain_block(__m256i v, __m256i line_end_bytes)
     return bits_of(_mm256_or_si256(within(v, 0x20, 0x7E), line_end_bytes)) == ~0u;
 }
 
-// The first 0x0A in in[from..n), or n.
-inline std::size_t find_lf(const std::uint8_t* in, std::size_t from, std::size_t n)
-{
-    const void* lf = std::memchr(in + from, 0x0A, n - from);
-    return lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - in) : n;
-}
-
 // Whether bytes holds a 0x0D or a 0x1A.
 inline bool holds_rare_byte(std::string_view bytes)
 {
@@ -128,10 +121,12 @@ TAVRIK_RUN void choose(std::size_t& value, std::size_t to, std::size_t mask)
 }
 
 // Moves line_start past the last of line_ends, the line ends of the block at `at`, if any:
-// whether a block has one is a coin toss.
-TAVRIK_RUN void pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
+// whether a block has one is a coin toss. Returns the mask of that choice.
+TAVRIK_RUN std::size_t pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
 {
-    choose(line_start, at + static_cast<std::size_t>(std::bit_width(line_ends)), all_if(line_ends != 0));
+    const std::size_t moved = all_if(line_ends != 0);
+    choose(line_start, at + static_cast<std::size_t>(std::bit_width(line_ends)), moved);
+    return moved;
 }
 
 // Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
@@ -363,7 +358,7 @@ template <text_code from, text_code to, bool crlf, bool settle>
         // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D
         // at its end; any other 0x0D or 0x1A the line reader has to see.
         const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
-                                                  : line_runs::find_lf(in, at + 32, n);
+                                                  : at + 32 + find_line_end(in + at + 32, n - at - 32);
         if (lf == n) {
             refused = false;
             break;
@@ -418,9 +413,9 @@ template <text_code to>
                 const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
                 stops = ~(bits_of(within(v, 0x20, 0x7E)) | lfs);
                 const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
-                line_runs::pass_line_ends(line_start, at, line_ends);
+                const std::size_t moved = line_runs::pass_line_ends(line_start, at, line_ends);
                 line_runs::choose(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
-                                  line_runs::all_if(line_ends != 0));
+                                  moved);
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + at), converted);
             if (stops != 0) {
