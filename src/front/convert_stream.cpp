@@ -35,9 +35,9 @@ run_extent two_byte_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out
     if (crlf)
         return convert_line_run<from, to, true>(in, n, out, settle);
     run_extent done = convert_line_run<from, to, false>(in, n, out, settle);
-    if (done.crlf) {
+    if (done.crlf()) {
         crlf = true;
-        if (done.in == 0)
+        if (done.in() == 0)
             done = convert_line_run<from, to, true>(in, n, out, settle);
     }
     return done;
@@ -79,6 +79,7 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     // Runs are tried at most this far ahead, so that their output fits the output buffer:
     // JIS output has room for an escape before every character.
     const std::size_t run_reach = output_code == code_jis ? 32 * 1024 : 64 * 1024;
+    static_assert(64 * 1024 < max_run_input);
     std::string_view ahead = lines.block_ahead();
     if (ahead.size() > run_reach)
         ahead = ahead.substr(0, run_reach);
@@ -91,10 +92,10 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     for (;;) {
         const run_extent done = run_of(run.code, in + taken, n - taken, at + written, output_code, input_assumption,
                                        run.crlf);
-        taken += done.in;
-        written += done.out;
-        run.refused = done.refused;
-        if (!done.refused)
+        taken += done.in();
+        written += done.out();
+        run.refused = done.refused();
+        if (!done.refused())
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop.

@@ -27,14 +27,35 @@ constexpr bool has_line_runs(text_code from, text_code to)
     return (two_byte_codes || from == code_jis) && (to == code_sjis || to == code_euc || (two_byte_codes && to == code_jis));
 }
 
+// Runs are given fewer input bytes than this, so that their extent packs into one word.
+inline constexpr std::size_t max_run_input = std::size_t{1} << 26;
+
 // How far a run went: its input bytes, and the output bytes it wrote for them; refused
 // when it ended at a line it does not take, not at the end of its input; crlf when it
-// ended at a CR LF, which only a run that drops CRs takes.
-struct run_extent {
-    std::size_t in;
-    std::size_t out;
-    bool refused;
-    bool crlf = false;
+// ended at a CR LF, which only a run that drops CRs takes. One word, so that it comes back
+// in a register through every choice of run: a struct of fields went through the stack,
+// where loads wider than the stores before them stalled at every switch of code.
+class run_extent {
+public:
+    constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false)
+        : word_(std::uint64_t{in} | std::uint64_t{out} << out_shift | std::uint64_t{refused} << refused_bit |
+                std::uint64_t{crlf} << crlf_bit)
+    {
+    }
+
+    constexpr std::size_t in() const { return static_cast<std::size_t>(word_ & in_mask); }
+    constexpr std::size_t out() const { return static_cast<std::size_t>(word_ >> out_shift & out_mask); }
+    constexpr bool refused() const { return (word_ >> refused_bit & 1) != 0; }
+    constexpr bool crlf() const { return (word_ >> crlf_bit & 1) != 0; }
+
+private:
+    // in, below max_run_input; out, at most 4 times that and 32 more; then the flags.
+    static constexpr unsigned out_shift = 26;
+    static constexpr std::uint64_t in_mask = (std::uint64_t{1} << out_shift) - 1;
+    static constexpr std::uint64_t out_mask = (std::uint64_t{1} << 29) - 1;
+    static constexpr unsigned refused_bit = 55;
+    static constexpr unsigned crlf_bit = 56;
+    std::uint64_t word_;
 };
 
 #ifdef TAVRIK_WIDE_STEPS
@@ -218,7 +239,7 @@ template <text_code from, text_code to, bool crlf, bool settle>
         const std::ptrdiff_t line_output =
             static_cast<std::ptrdiff_t>(line_start) +
             (crlf ? line_shift : line_start == widened.line ? widened.shift : shift);
-        return run_extent{line_start, static_cast<std::size_t>(line_output), has_refused};
+        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused);
     };
     using line_runs::bits_below;
     std::uint64_t carry = 0;
@@ -344,9 +365,8 @@ template <text_code from, text_code to, bool crlf, bool settle>
         }
         if constexpr (!crlf) {
             if (in[stop] == 0x0D && in[stop + 1] == 0x0A) {
-                run_extent done = line_extent(false);
-                done.crlf = true;
-                return done;
+                const run_extent done = line_extent(false);
+                return run_extent(done.in(), done.out(), false, true);
             }
         }
         // The detector reads the line in `from` only if the part before the stop has a pair
@@ -451,7 +471,7 @@ template <text_code to>
             break;
         }
     }
-    return {line_start, line_out, refused};
+    return run_extent(line_start, line_out, refused);
 }
 
 // convert_line_run for JIS output: the lines it takes whose characters all keep their
@@ -478,7 +498,7 @@ template <text_code from, bool settle>
     };
     for (;;) {
         if (n - at < 33)
-            return {line_start, line_out, false};
+            return run_extent(line_start, line_out, false);
         const __m256i v = load32(in + at);
         // A block of printable ASCII and line ends that starts in ASCII goes as it is; one
         // that starts inside a pair starts in a kanji run.
@@ -535,7 +555,7 @@ template <text_code from, bool settle>
         if (line_start != line_start_before)
             line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift_at(line_start - at));
         if (!taken)
-            return {line_start, line_out, true};
+            return run_extent(line_start, line_out, true);
         if (length == 32) {
             kanji = in_pairs >> 31;
             shift = shift_at(32);
@@ -546,7 +566,7 @@ template <text_code from, bool settle>
         // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it stands.
         const std::size_t end = at + length;
         if (in[end] != 0x0D || in[end + 1] != 0x0A || (settle && line.unsettled && !line.settled))
-            return {line_start, line_out, true};
+            return run_extent(line_start, line_out, true);
         std::uint8_t* p = out + shift_at(length) + static_cast<std::ptrdiff_t>(end);
         if (length == 0 ? kanji != 0 : (in_pairs >> (length - 1) & 1) != 0) {
             put_escape(p, false);
@@ -579,19 +599,19 @@ run_extent convert_line_run_to_jis(const std::uint8_t* in, std::size_t n, std::u
 template <text_code from, text_code to, bool crlf>
 run_extent convert_line_run(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
 {
-    return {0, 0, false};
+    return run_extent(0, 0, false);
 }
 
 template <text_code to>
 run_extent convert_jis_line_run(const std::uint8_t*, std::size_t, std::uint8_t*)
 {
-    return {0, 0, false};
+    return run_extent(0, 0, false);
 }
 
 template <text_code from>
 run_extent convert_line_run_to_jis(const std::uint8_t*, std::size_t, std::uint8_t*, bool)
 {
-    return {0, 0, false};
+    return run_extent(0, 0, false);
 }
 #endif
 
