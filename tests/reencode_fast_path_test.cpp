@@ -2,6 +2,7 @@
 // pseudo-random lines built from the bytes where the readers and writers branch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "front/convert_stream.h"
 #include "read/readers.h"
 #include "test_support.h"
+#include "write/line_runs.h"
 #include "write/writers.h"
 
 namespace tavrik {
@@ -509,6 +511,53 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     std::mt19937 random(516);
     file += pair_lines_file(random, true);
     expect_stream_matches_lines(file);
+}
+
+// A run that refuses a line may say what the detector reads it as, so that the next run is
+// chosen without reading the line again: where it says so, the detector agrees. Runs start
+// at every line of files in every code, with and without katakana and CR LF line ends.
+TEST(reencode_fast_path, refused_lines_read_as_runs_say)
+{
+#ifdef TAVRIK_WIDE_STEPS
+    if (!has_wide_blocks())
+        GTEST_SKIP() << "the processor has no AVX2";
+    using run_fn = run_extent (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+    struct named_run {
+        const char* name;
+        run_fn run;
+    };
+    const named_run runs[] = {
+        {"SJIS to EUC", convert_line_run<code_sjis, code_euc, false, false>},
+        {"SJIS to SJIS, settling", convert_line_run<code_sjis, code_sjis, false, true>},
+        {"SJIS to SJIS, CR LF", convert_line_run<code_sjis, code_sjis, true, false>},
+        {"EUC to SJIS, settling", convert_line_run<code_euc, code_sjis, false, true>},
+        {"EUC to EUC", convert_line_run<code_euc, code_euc, false, false>},
+        {"EUC to SJIS, settling, CR LF", convert_line_run<code_euc, code_sjis, true, true>},
+        {"JIS to SJIS", convert_jis_line_run<code_sjis>},
+        {"JIS to EUC", convert_jis_line_run<code_euc>},
+    };
+    std::mt19937 random(517);
+    const std::string file = pair_lines_file(random) + pair_lines_file(random, true);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    std::vector<std::uint8_t> out(4 * 4096 + 64);
+    for (const auto& run : runs) {
+        std::size_t told = 0;
+        for (std::size_t start = 0; start < file.size(); start = std::min(file.find('\n', start), file.size()) + 1) {
+            const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data());
+            if (!done.refused() || done.next_code() == code_undecided)
+                continue;
+            ++told;
+            const std::size_t line = start + done.in();
+            const std::size_t lf = std::min(file.find('\n', line), file.size());
+            const std::string_view refused(file.data() + line, lf - line);
+            EXPECT_EQ(done.next_code(), detect_code(refused)) << run.name << ", line " << to_hex(std::string(refused));
+        }
+        // Each run says it for enough lines that the test means something.
+        EXPECT_GT(told, 100u) << run.name;
+    }
+#else
+    GTEST_SKIP() << "built without the AVX2 steps";
+#endif
 }
 
 }  // namespace

@@ -39,6 +39,19 @@ text_code classify_pair(std::uint8_t lead, std::uint8_t trail)
 
 }  // namespace
 
+text_code code_of_item(const std::uint8_t* p, std::size_t n)
+{
+    if (n == 0)
+        return code_undecided;
+    const std::uint8_t b = p[0];
+    if (b >= 0x80)
+        return n >= 2 ? classify_pair(b, p[1]) : code_undecided;
+    if (b == esc)
+        return n >= 4 ? classify_escape(p[1], p[2], p[3]) : code_undecided;
+    const bool text = b >= 0x20 || b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F;
+    return text ? code_undecided : code_not_text;
+}
+
 text_code detect_code(std::string_view line)
 {
     return detect_code_from(line, 0);

@@ -99,7 +99,8 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop.
-        const text_code next = code_of_first_line(ahead.substr(taken), input_assumption);
+        const text_code next = done.next_code() != code_undecided ? done.next_code()
+                                                                  : code_of_first_line(ahead.substr(taken), input_assumption);
         if (next == run.code || !has_line_runs(next, output_code))
             break;
         run.code = next;

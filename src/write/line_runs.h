@@ -32,14 +32,17 @@ inline constexpr std::size_t max_run_input = std::size_t{1} << 26;
 
 // How far a run went: its input bytes, and the output bytes it wrote for them; refused
 // when it ended at a line it does not take, not at the end of its input; crlf when it
-// ended at a CR LF, which only a run that drops CRs takes. One word, so that it comes back
-// in a register through every choice of run: a struct of fields went through the stack,
-// where loads wider than the stores before them stalled at every switch of code.
+// ended at a CR LF, which only a run that drops CRs takes; next_code, the detector's answer
+// for the line refused when the run has seen the item that decides it, else code_undecided.
+// One word, so that it comes back in a register through every choice of run: a struct of
+// fields went through the stack, where loads wider than the stores before them stalled at
+// every switch of code.
 class run_extent {
 public:
-    constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false)
+    constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false,
+                         text_code next_code = code_undecided)
         : word_(std::uint64_t{in} | std::uint64_t{out} << out_shift | std::uint64_t{refused} << refused_bit |
-                std::uint64_t{crlf} << crlf_bit)
+                std::uint64_t{crlf} << crlf_bit | static_cast<std::uint64_t>(next_code + 1) << code_shift)
     {
     }
 
@@ -47,6 +50,7 @@ public:
     constexpr std::size_t out() const { return static_cast<std::size_t>(word_ >> out_shift & out_mask); }
     constexpr bool refused() const { return (word_ >> refused_bit & 1) != 0; }
     constexpr bool crlf() const { return (word_ >> crlf_bit & 1) != 0; }
+    constexpr text_code next_code() const { return static_cast<text_code>(static_cast<int>(word_ >> code_shift) - 1); }
 
 private:
     // in, below max_run_input; out, at most 4 times that and 32 more; then the flags.
@@ -55,6 +59,7 @@ private:
     static constexpr std::uint64_t out_mask = (std::uint64_t{1} << 29) - 1;
     static constexpr unsigned refused_bit = 55;
     static constexpr unsigned crlf_bit = 56;
+    static constexpr unsigned code_shift = 57;  // the code plus 1, as code_undecided is -1
     std::uint64_t word_;
 };
 
@@ -235,11 +240,26 @@ template <text_code from, text_code to, bool crlf, bool settle>
     } widened;
     bool refused = true;
     alignas(32) std::uint8_t converted_bytes[64] = {};  // a block, read again after each CR or kana
+    // What the detector reads the line before a stop as, kept so as not to read it twice.
+    struct {
+        std::size_t stop = SIZE_MAX;
+        text_code code = code_undecided;
+    } before_stop_read;
+    text_code next_code = code_undecided;
     const auto line_extent = [&](bool has_refused) {
         const std::ptrdiff_t line_output =
             static_cast<std::ptrdiff_t>(line_start) +
             (crlf ? line_shift : line_start == widened.line ? widened.shift : shift);
-        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused);
+        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused, false, next_code);
+    };
+    const auto read_before = [&](std::size_t stop) {
+        if (before_stop_read.stop != stop) {
+            before_stop_read.stop = stop;
+            before_stop_read.code =
+                stop == line_start ? code_ascii
+                                   : detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0);
+        }
+        return before_stop_read.code;
     };
     using line_runs::bits_below;
     std::uint64_t carry = 0;
@@ -322,10 +342,8 @@ template <text_code from, text_code to, bool crlf, bool settle>
             std::uint64_t seconds = 0;
             while (stop_bit < 32 && in_range(in[at + stop_bit], 0xA1, 0xDF)) {
                 const std::size_t kana_at = at + stop_bit;
-                const std::string_view before(reinterpret_cast<const char*>(in + line_start), kana_at - line_start);
                 if (settle ? !line.settled
-                           : widened.line != line_start &&
-                                 (before.empty() || detect_code_from(before, 0) != from))
+                           : widened.line != line_start && (kana_at == line_start || read_before(kana_at) != from))
                     break;
                 if (widened.line != line_start) {
                     widened.line = line_start;
@@ -370,11 +388,13 @@ template <text_code from, text_code to, bool crlf, bool settle>
             }
         }
         // The detector reads the line in `from` only if the part before the stop has a pair
-        // that settles it: what follows could settle it otherwise.
-        if (settle ? !line.settled
-                   : stop == line_start ||
-                         detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0) != from)
+        // that settles it: what follows could settle it otherwise. When it has none, nothing
+        // before the stop decides the line, as every pair of `from` that decides a line
+        // decides it as `from`: the item at the stop may.
+        if (settle ? !line.settled : stop == line_start || read_before(stop) != from) {
+            next_code = code_of_item(in + stop, n - stop);
             break;
+        }
         // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D
         // at its end; any other 0x0D or 0x1A the line reader has to see.
         const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
@@ -385,8 +405,10 @@ template <text_code from, text_code to, bool crlf, bool settle>
         }
         const std::size_t rest_end = in[lf - 1] == 0x0D ? lf - 1 : lf;
         const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
-        if (line_runs::holds_rare_byte(rest))
+        if (line_runs::holds_rare_byte(rest)) {
+            next_code = from;
             break;
+        }
         std::uint8_t* end = out + shift + static_cast<std::ptrdiff_t>(stop);
         end = to == code_euc ? write_euc_at(end, rest, from) : write_sjis_at(end, rest, from);
         *end++ = 0x0A;
@@ -416,6 +438,8 @@ template <text_code to>
     std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
     bool kanji = false;        // each line starts in ASCII
     bool refused = true;
+    std::size_t escaped_line = SIZE_MAX;  // the start of the last line with an escape
+    text_code next_code = code_undecided;
     for (;;) {
         std::uint8_t* const o = out + shift;
         std::size_t stop = n;
@@ -451,12 +475,15 @@ template <text_code to>
         if (in[stop] == 0x1B) {  // the escapes of the two sets, which write nothing
             const std::uint8_t b1 = in[stop + 1];
             const std::uint8_t b2 = in[stop + 2];
-            if (b1 == '$' && (b2 == 'B' || b2 == '@'))
+            if (b1 == '$' && (b2 == 'B' || b2 == '@')) {
                 kanji = true;
-            else if (b1 == '(' && (b2 == 'B' || b2 == 'J'))
+            } else if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {
                 kanji = false;
-            else
+            } else {
+                next_code = escaped_line == line_start ? code_jis : code_of_item(in + stop, n - stop);
                 break;
+            }
+            escaped_line = line_start;
             at = stop + 3;
             shift -= 3;
         } else if ((in[stop] == 0x0A && kanji) || (in[stop] == 0x0D && in[stop + 1] == 0x0A)) {
@@ -468,10 +495,13 @@ template <text_code to>
             shift = static_cast<std::ptrdiff_t>(line_out) - static_cast<std::ptrdiff_t>(at);
             kanji = false;
         } else {
+            // Before the stop the line holds printable ASCII and escapes, the first of which
+            // decides it.
+            next_code = escaped_line == line_start ? code_jis : code_of_item(in + stop, n - stop);
             break;
         }
     }
-    return run_extent(line_start, line_out, refused);
+    return run_extent(line_start, line_out, refused, false, next_code);
 }
 
 // convert_line_run for JIS output: the lines it takes whose characters all keep their
