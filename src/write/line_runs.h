@@ -239,9 +239,8 @@ template <text_code from, text_code to, bool crlf, bool settle>
         std::ptrdiff_t shift = 0;
     } widened;
     bool refused = true;
-    // A block, read again after each CR or kana; only its first half is stored to, and the rest, read
-    // past it, is zeros, set by one store: a call of memset cost as much at every switch of
-    // code.
+    // A block, read again after each CR or kana. Only its first half is stored to; the rest,
+    // read past it, is zeros, set by one store rather than a call of memset at every run.
     alignas(32) std::uint8_t converted_bytes[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes + 32), _mm256_setzero_si256());
     // What the detector reads the line before a stop as, kept so as not to read it twice.
@@ -524,9 +523,8 @@ template <text_code from, bool settle>
     std::uint64_t carry = 0;
     std::uint32_t kanji = 0;   // 1 within a kanji run; each line starts in ASCII
     line_runs::line_pairs line;
-    // A block, read again from each switch; only its first half is stored to, and the rest, read
-    // past it, is zeros, set by one store: a call of memset cost as much at every switch of
-    // code.
+    // A block, read again from each switch. Only its first half is stored to; the rest,
+    // read past it, is zeros, set by one store rather than a call of memset at every run.
     alignas(32) std::uint8_t converted_bytes[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes + 32), _mm256_setzero_si256());
     const auto put_escape = [](std::uint8_t* p, bool to_kanji) {
