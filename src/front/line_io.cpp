@@ -150,14 +150,18 @@ bool line_reader::refill()
 // Searches on for each rare byte through `through` and some way beyond, so that lines
 // converted one after another share a search. Runs of lines and plain_lines stop at both
 // bytes, so the bytes they pass are never searched; only a run takes the 0x0D of a CR LF.
+// When they have passed the last search, the lines between runs mostly come one at a time,
+// and a long search ahead would be passed again: it reaches a little way only.
 void line_reader::know_rare_bytes(std::size_t through)
 {
     constexpr std::size_t search_ahead = 4096;
+    constexpr std::size_t search_ahead_after_runs = 256;
     // A run of lines may have passed the 0x0D of a CR LF that was found.
     const bool passed = next_cr_ < position_ || next_mark_ < position_;
     if (rare_to_ > through && !passed)
         return;
-    const std::size_t to = std::max(rare_to_, std::min(end_, through + search_ahead));
+    const std::size_t ahead = position_ > rare_to_ ? search_ahead_after_runs : search_ahead;
+    const std::size_t to = std::max(rare_to_, std::min(end_, through + ahead));
     // A byte found before position_ is passed: the search goes on from position_.
     const auto search_on = [&](std::size_t found, char c) {
         if (found < position_)
