@@ -98,7 +98,8 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         if (!done.refused())
             break;
         // A run that does not take the line in its own code ends here; the next run starts
-        // at the same line, so it makes progress or ends the loop.
+        // at the same line, so it makes progress or ends the loop. The run mostly knows the
+        // line's code from where it stopped, which spares reading the line again.
         const text_code next = done.next_code() != code_undecided ? done.next_code()
                                                                   : code_of_first_line(ahead.substr(taken), input_assumption);
         if (next == run.code || !has_line_runs(next, output_code))
