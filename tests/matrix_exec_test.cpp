@@ -63,7 +63,7 @@ TEST(matrix_exec, every_output_with_every_assumption)
                 if (file.by_assumption)
                     expected_path += assumption;
                 const tool_run run = run_tool({options, source_dir + "/" + file.input}, source_dir);
-                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
                 EXPECT_EQ(to_hex(run.out), to_hex(with_line_end(read_file(expected_path + ".txt"))));
             }
         }
@@ -76,7 +76,7 @@ TEST(matrix_exec, plain_jis_comes_back_unchanged)
 {
     const std::string path = source_dir + "/examples/jis.txt";
     const tool_run run = run_tool({"-j", path}, source_dir);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
     EXPECT_EQ(to_hex(run.out), to_hex(with_line_end(read_file(path))));
 }
 

@@ -51,7 +51,7 @@ TEST_F(executable_line_end, text_mode_input_gives_the_same_lines)
     // CR LF line ends, a stray CR inside a line, and 0x1A ending the input mid-line
     write_file("crlf.txt", from_hex("61 0D 0A 62 0D 63 0D 0A 0D 0A 64 1A 65 0A 66 0A"));
     const test::tool_run run = test::run_tool({"crlf.txt"}, dir_.string());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
     EXPECT_EQ(to_hex(run.out), to_hex(lines({"a", "bc", "", "d"})));
     EXPECT_EQ(run.err, "");
 }
@@ -60,7 +60,7 @@ TEST_F(executable_line_end, last_line_without_line_end)
 {
     write_file("last.txt", from_hex("61 0A 62 0D"));
     const test::tool_run run = test::run_tool({"last.txt"}, dir_.string());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
     EXPECT_EQ(to_hex(run.out), to_hex(lines({"a", "b"})));
 }
 
@@ -89,7 +89,7 @@ TEST_F(executable_line_end, usage_text)
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-ev", "x"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         const test::tool_run run = test::run_tool(args, dir_.string());
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
         EXPECT_EQ(run.out, usage);
         EXPECT_EQ(run.err, "");
     }
@@ -99,7 +99,7 @@ TEST_F(executable_line_end, unknown_option_message)
 {
     write_file("a.txt", "a\n");
     const test::tool_run run = test::run_tool({"-x", "a.txt"}, dir_.string());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "standard error: " << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(to_hex(run.err), to_hex(lines({"Unknown option: x"})));
 }
