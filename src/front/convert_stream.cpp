@@ -78,8 +78,9 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
 {
     // Runs are tried at most this far ahead, so that their output fits the output buffer:
     // JIS output has room for an escape before every character.
-    const std::size_t run_reach = output_code == code_jis ? 32 * 1024 : 64 * 1024;
-    static_assert(64 * 1024 < max_run_input);
+    constexpr std::size_t reach = 64 * 1024;
+    static_assert(reach < max_run_input);
+    const std::size_t run_reach = output_code == code_jis ? reach / 2 : reach;
     std::string_view ahead = lines.block_ahead();
     if (ahead.size() > run_reach)
         ahead = ahead.substr(0, run_reach);

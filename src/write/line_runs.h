@@ -243,17 +243,18 @@ template <text_code from, text_code to, bool crlf, bool settle>
     // read past it, is zeros, set by one store rather than a call of memset at every run.
     alignas(32) std::uint8_t converted_bytes[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes + 32), _mm256_setzero_si256());
-    // What the detector reads the line before a stop as, kept so as not to read it twice.
+    // What the detector reads the part of the line before a stop as (ASCII when it is empty),
+    // kept so as not to read it twice.
     struct {
         std::size_t stop = SIZE_MAX;
         text_code code = code_undecided;
     } before_stop_read;
     text_code next_code = code_undecided;
-    const auto line_extent = [&](bool has_refused) {
+    const auto line_extent = [&](bool has_refused, bool at_crlf = false) {
         const std::ptrdiff_t line_output =
             static_cast<std::ptrdiff_t>(line_start) +
             (crlf ? line_shift : line_start == widened.line ? widened.shift : shift);
-        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused, false, next_code);
+        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused, at_crlf, next_code);
     };
     const auto read_before = [&](std::size_t stop) {
         if (before_stop_read.stop != stop) {
@@ -346,7 +347,7 @@ template <text_code from, text_code to, bool crlf, bool settle>
             while (stop_bit < 32 && in_range(in[at + stop_bit], 0xA1, 0xDF)) {
                 const std::size_t kana_at = at + stop_bit;
                 if (settle ? !line.settled
-                           : widened.line != line_start && (kana_at == line_start || read_before(kana_at) != from))
+                           : widened.line != line_start && read_before(kana_at) != from)
                     break;
                 if (widened.line != line_start) {
                     widened.line = line_start;
@@ -385,16 +386,14 @@ template <text_code from, text_code to, bool crlf, bool settle>
             lfs_from_stop = lfs >> stop_bit;
         }
         if constexpr (!crlf) {
-            if (in[stop] == 0x0D && in[stop + 1] == 0x0A) {
-                const run_extent done = line_extent(false);
-                return run_extent(done.in(), done.out(), false, true);
-            }
+            if (in[stop] == 0x0D && in[stop + 1] == 0x0A)
+                return line_extent(false, true);
         }
         // The detector reads the line in `from` only if the part before the stop has a pair
         // that settles it: what follows could settle it otherwise. When it has none, nothing
         // before the stop decides the line, as every pair of `from` that decides a line
         // decides it as `from`: the item at the stop may.
-        if (settle ? !line.settled : stop == line_start || read_before(stop) != from) {
+        if (settle ? !line.settled : read_before(stop) != from) {
             next_code = code_of_item(in + stop, n - stop);
             break;
         }
@@ -443,6 +442,11 @@ template <text_code to>
     bool refused = true;
     std::size_t escaped_line = SIZE_MAX;  // the start of the last line with an escape
     text_code next_code = code_undecided;
+    // The code of the line refused at a stop: before it the line holds printable ASCII and
+    // escapes, the first of which decides it; without one, the item at the stop may.
+    const auto refused_code = [&](std::size_t stop) {
+        return escaped_line == line_start ? code_jis : code_of_item(in + stop, n - stop);
+    };
     for (;;) {
         std::uint8_t* const o = out + shift;
         std::size_t stop = n;
@@ -483,7 +487,7 @@ template <text_code to>
             } else if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {
                 kanji = false;
             } else {
-                next_code = escaped_line == line_start ? code_jis : code_of_item(in + stop, n - stop);
+                next_code = refused_code(stop);
                 break;
             }
             escaped_line = line_start;
@@ -498,9 +502,7 @@ template <text_code to>
             shift = static_cast<std::ptrdiff_t>(line_out) - static_cast<std::ptrdiff_t>(at);
             kanji = false;
         } else {
-            // Before the stop the line holds printable ASCII and escapes, the first of which
-            // decides it.
-            next_code = escaped_line == line_start ? code_jis : code_of_item(in + stop, n - stop);
+            next_code = refused_code(stop);
             break;
         }
     }
