@@ -1,7 +1,9 @@
 // The line reader: text-mode rules, lines across block edges, output flushed before reads,
-// regular files mapped in windows, and such a file changing while it is read.
+// regular files mapped in windows, and such a file changing while it is read; the output
+// writer's blocks written in the background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -297,6 +299,70 @@ TEST(line_reader, mapped_file_cut_short_while_read)
         EXPECT_TRUE(reader.failed());
         EXPECT_EQ(lines, numbered_line_list(0, row.lines_kept));
     }
+}
+
+// The file's bytes from its start.
+std::string contents_of(int file)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(file, chunk, sizeof chunk, at);
+        if (got <= 0)
+            return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+// Full blocks are written while the next ones fill: the pieces come out in order, whether
+// written, built in place, larger than a block, or written as they are for their size.
+TEST(output_writer, pieces_come_out_in_order)
+{
+    for (const std::size_t capacity : {1, 64, 4096, 65536}) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::string expected;
+        {
+            output_writer out(fileno(file), capacity);
+            for (int i = 0; i < 4000; ++i) {
+                const std::size_t size = i % 500 == 499 ? 100000 : static_cast<std::size_t>(i * 7 % 300);
+                const std::string piece(size, static_cast<char>('a' + i % 26));
+                if (i % 3 == 0) {
+                    out.write(piece);
+                } else {
+                    std::uint8_t* at = out.reserve(size);
+                    std::copy(piece.begin(), piece.end(), at);
+                    out.commit(at + size);
+                }
+                expected += piece;
+            }
+            out.flush();
+            EXPECT_FALSE(out.failed());
+            EXPECT_TRUE(contents_of(fileno(file)) == expected) << "the output differs";
+        }
+        std::fclose(file);
+    }
+}
+
+// A write refused in the background is seen once the writer has flushed.
+TEST(output_writer, failed_write_in_the_background)
+{
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    output_writer out(full, 4096);
+    for (int i = 0; i < 100; ++i) {
+        std::uint8_t* at = out.reserve(1000);
+        std::fill(at, at + 1000, std::uint8_t{'x'});
+        out.commit(at + 1000);
+    }
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    out.write("more");
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    close(full);
 }
 
 // What was written before a read reaches the output before the reader waits for input.

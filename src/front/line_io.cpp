@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
+#include "front/background_writer.h"
 #include "front/platform_io.h"
 #include "read/ascii_run.h"
 
@@ -54,8 +57,9 @@ void output_writer::write(std::string_view bytes)
     // costs less than copying it.
     const bool direct = bytes.size() >= capacity_ / 8;
     if (used_ + bytes.size() > room_ || direct)
-        flush();
+        pass_on();
     if (direct) {
+        settle();
         if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
             failed_ = true;
         return;
@@ -66,15 +70,15 @@ void output_writer::write(std::string_view bytes)
 
 std::uint8_t* output_writer::make_room(std::size_t n)
 {
-    flush();
-    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
+    pass_on();
+    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks once written
         buffer_.reset(new std::uint8_t[n]);
         room_ = n;
     }
     return buffer_.get();
 }
 
-void output_writer::flush()
+void output_writer::write_here()
 {
     if (!failed_ && used_ != 0 && !platform::write_all(file_, buffer_.get(), used_))
         failed_ = true;
@@ -83,6 +87,63 @@ void output_writer::flush()
         buffer_.reset(new std::uint8_t[capacity_]);
         room_ = capacity_;
     }
+}
+
+bool output_writer::has_background()
+{
+#ifdef _WIN32
+    return false;  // the thread is left to the systems where it was measured
+#else
+    if (!background_ && !alone_) {
+        try {
+            background_ = std::make_unique<background_writer>(file_);
+        } catch (const std::system_error&) {
+            alone_ = true;  // no thread to be had: the blocks are written here
+        }
+    }
+    return background_ != nullptr;
+#endif
+}
+
+void output_writer::settle()
+{
+    if (!writing_)
+        return;
+    writing_ = false;
+    if (!background_->wait())
+        failed_ = true;
+    if (spare_room_ > capacity_) {
+        spare_.reset();
+        spare_room_ = 0;
+    }
+}
+
+void output_writer::pass_on()
+{
+    settle();
+    if (failed_ || used_ == 0 || !has_background()) {
+        write_here();
+        return;
+    }
+    background_->start(buffer_.get(), used_);
+    writing_ = true;
+    used_ = 0;
+    buffer_.swap(spare_);
+    std::swap(room_, spare_room_);
+    if (!buffer_) {
+        buffer_.reset(new std::uint8_t[capacity_]);
+        room_ = capacity_;
+    }
+}
+
+void output_writer::flush()
+{
+    // Output that never filled a block needs no thread.
+    if (background_)
+        pass_on();
+    else
+        write_here();
+    settle();
 }
 
 line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size)
@@ -135,7 +196,10 @@ bool line_reader::refill()
 {
     if (ended_)
         return false;
-    before_read_.flush();
+    // Mapped input never waits, so output waits for its block to fill; for other input,
+    // what came before is out before the read.
+    if (!mapping_)
+        before_read_.flush();
     if (!next_block()) {
         ended_ = true;
         return false;

@@ -19,7 +19,11 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
+class background_writer;
+
 // Gathers output and writes it in large blocks; after a failed write it writes nothing more.
+// A full block is written by a thread of its own while the next one fills, so that the
+// system's copy of the output overlaps the conversion.
 class output_writer {
 public:
     explicit output_writer(int file, std::size_t capacity = 1024 * 1024);
@@ -28,7 +32,9 @@ public:
     output_writer& operator=(const output_writer&) = delete;
 
     void write(std::string_view bytes);
+    // Writes all that was gathered, and returns once it is written.
     void flush();
+    // Whether a write has failed, as far as the writes that have returned show.
     bool failed() const { return failed_; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
@@ -41,6 +47,12 @@ public:
 
 private:
     std::uint8_t* make_room(std::size_t n);
+    // Hands what was gathered to be written, in the background where it can be, once what
+    // was handed before is written.
+    void pass_on();
+    void settle();  // waits for the block in the background
+    void write_here();
+    bool has_background();
 
     int file_;
     std::size_t capacity_;
@@ -48,12 +60,19 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    // The block being written in the background, and its size; none before the first.
+    std::unique_ptr<std::uint8_t[]> spare_;
+    std::size_t spare_room_ = 0;
+    std::unique_ptr<background_writer> background_;
+    bool writing_ = false;  // the background has a block that it may not have written yet
+    bool alone_ = false;    // no thread could be started
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
-// 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
-// converted line waits for input that has not arrived yet. A regular file is mapped a
-// window at a time rather than read, and what it has grown by since it was opened is read.
+// 0x0A, a last line without 0x0A counts. A regular file is mapped a window at a time rather
+// than read, and what it has grown by since it was opened is read. Other input may have to
+// be waited for: the output is flushed before each of its reads, so no converted line
+// waits for input that has not arrived yet.
 class line_reader {
 public:
     line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
