@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -363,6 +365,50 @@ TEST(output_writer, failed_write_in_the_background)
     out.flush();
     EXPECT_TRUE(out.failed());
     close(full);
+}
+
+// Plain lines are written in the background straight from the mapped windows: a window
+// stays mapped while its bytes wait for a slow reader of the output, also when the next
+// window gives the background nothing of its own.
+TEST(output_writer, input_written_from_windows_kept_mapped)
+{
+    std::string text;
+    for (int n = 0; n < 20000; ++n) {
+        const bool plain = n % 2000 < 1200;  // 40 KB of plain lines, then 25 KB of others
+        text += "line " + std::to_string(n) + (plain ? " of plain text\n" : " \x88\x9F\n");
+    }
+    filled_file input(text);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string received;
+    std::thread slow_reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pipe fills first
+        char chunk[65536];
+        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+            received.append(chunk, static_cast<std::size_t>(got));
+    });
+    {
+        output_writer out(ends[1], 65536);
+        line_reader reader(input.read_end(), out, 16384);
+        for (;;) {
+            const std::string_view plain = reader.plain_lines();
+            if (!plain.empty()) {
+                out.write_from_input(plain);
+                continue;
+            }
+            std::string_view line;
+            if (!reader.next_line(line))
+                break;
+            out.write(line);
+            out.write("\n");
+        }
+        out.flush();
+        EXPECT_FALSE(out.failed());
+    }
+    close(ends[1]);
+    slow_reader.join();
+    close(ends[0]);
+    EXPECT_TRUE(received == text) << received.size() << " bytes received of " << text.size();
 }
 
 // What was written before a read reaches the output before the reader waits for input.

@@ -54,18 +54,45 @@ void output_writer::write(std::string_view bytes)
     if (failed_)
         return;
     // A large piece, such as a block of plain lines, goes out as it is: one more write
-    // costs less than copying it.
+    // costs less than copying it. What was gathered before it is written here too, as
+    // handing a small block to the background only to wait for it costs more.
     const bool direct = bytes.size() >= capacity_ / 8;
-    if (used_ + bytes.size() > room_ || direct)
-        pass_on();
     if (direct) {
         settle();
+        write_here();
         if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
             failed_ = true;
         return;
     }
+    if (used_ + bytes.size() > room_)
+        pass_on();
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+}
+
+void output_writer::write_from_input(std::string_view bytes)
+{
+    if (failed_)
+        return;
+    if (bytes.size() < capacity_ / 8 || !has_background()) {
+        write(bytes);
+        return;
+    }
+    // What was gathered goes first; it is small, as a block is handed over when full.
+    settle();
+    write_here();
+    if (failed_)
+        return;
+    background_->start(bytes.data(), bytes.size());
+    writing_ = writing_input_ = true;
+    input_handed_at_ = moves_;
+}
+
+void output_writer::input_moves_on(bool all)
+{
+    if (writing_input_ && (all || input_handed_at_ < moves_))
+        settle();
+    ++moves_;
 }
 
 std::uint8_t* output_writer::make_room(std::size_t n)
@@ -109,7 +136,7 @@ void output_writer::settle()
 {
     if (!writing_)
         return;
-    writing_ = false;
+    writing_ = writing_input_ = false;
     if (!background_->wait())
         failed_ = true;
     if (spare_room_ > capacity_) {
@@ -154,6 +181,11 @@ line_reader::line_reader(int file, output_writer& before_read, std::size_t block
 {
 }
 
+line_reader::~line_reader()
+{
+    before_read_.input_moves_on(true);  // before the windows go
+}
+
 // Points data_ at the next bytes of the input; false at its end or on an error.
 bool line_reader::next_block()
 {
@@ -174,6 +206,7 @@ bool line_reader::next_block()
         }
         // The size the file had when opened is mapped, or mapping failed: read on from here.
         mapping_ = false;
+        before_read_.input_moves_on(true);
         windows_.unmap();
         if (!platform::seek_input(file_, file_offset_)) {
             failed_ = true;
@@ -198,7 +231,9 @@ bool line_reader::refill()
         return false;
     // Mapped input never waits, so output waits for its block to fill; for other input,
     // what came before is out before the read.
-    if (!mapping_)
+    if (mapping_)
+        before_read_.input_moves_on(false);
+    else
         before_read_.flush();
     if (!next_block()) {
         ended_ = true;

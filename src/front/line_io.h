@@ -32,6 +32,12 @@ public:
     output_writer& operator=(const output_writer&) = delete;
 
     void write(std::string_view bytes);
+    // The same for bytes of a line_reader's block, which may be written in the background
+    // straight from there: the reader keeps its block and the one before as they are, and
+    // calls input_moves_on() before it lets either go.
+    void write_from_input(std::string_view bytes);
+    // The reader's block before the last is let go, or with all, every block.
+    void input_moves_on(bool all);
     // Writes all that was gathered, and returns once it is written.
     void flush();
     // Whether a write has failed, as far as the writes that have returned show.
@@ -66,6 +72,11 @@ private:
     std::unique_ptr<background_writer> background_;
     bool writing_ = false;  // the background has a block that it may not have written yet
     bool alone_ = false;    // no thread could be started
+    // Whether the background writes bytes of the input, and the reader's move when they
+    // were handed over; moves_ counts the calls of input_moves_on().
+    bool writing_input_ = false;
+    std::size_t input_handed_at_ = 0;
+    std::size_t moves_ = 0;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
@@ -76,6 +87,9 @@ private:
 class line_reader {
 public:
     line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
+    ~line_reader();
+    line_reader(const line_reader&) = delete;
+    line_reader& operator=(const line_reader&) = delete;
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);

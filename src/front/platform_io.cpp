@@ -81,6 +81,7 @@ input_windows::~input_windows() = default;
 std::size_t input_windows::granularity() { return 65536; }
 const char* input_windows::map(std::size_t, std::size_t) { return nullptr; }
 void input_windows::unmap() {}
+void input_windows::unmap(int) {}
 bool input_windows::cut_short() const { return false; }
 
 #else
@@ -131,11 +132,11 @@ bool seek_input(int file, std::size_t offset)
 
 namespace {
 
-// What the SIGBUS handler needs to know of one mapped window. The handler runs on the
-// thread that touched the page, so plain atomics are all the locking there is.
+// What the SIGBUS handler needs to know of the two windows of one file. The handler runs
+// on the thread that touched the page, so plain atomics are all the locking there is.
 struct window_guard {
-    std::atomic<std::uintptr_t> begin{0};
-    std::atomic<std::uintptr_t> end{0};
+    std::atomic<std::uintptr_t> begin[2] = {0, 0};
+    std::atomic<std::uintptr_t> end[2] = {0, 0};
     std::atomic<bool> gone_page{false};
     std::atomic<bool> taken{false};
 };
@@ -152,15 +153,17 @@ void on_bus_error(int, siginfo_t* info, void*)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (window_guard& guard : guards) {
-        const std::uintptr_t begin = guard.begin.load();
-        const std::uintptr_t end = guard.end.load();
-        if (begin <= at && at < end) {
-            const std::uintptr_t page = at & ~(page_size.load() - 1);
-            void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-            if (zeros != MAP_FAILED) {
-                guard.gone_page.store(true);
-                return;
+        for (int which = 0; which < 2; ++which) {
+            const std::uintptr_t begin = guard.begin[which].load();
+            const std::uintptr_t end = guard.end[which].load();
+            if (begin <= at && at < end) {
+                const std::uintptr_t page = at & ~(page_size.load() - 1);
+                void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+                if (zeros != MAP_FAILED) {
+                    guard.gone_page.store(true);
+                    return;
+                }
             }
         }
     }
@@ -216,7 +219,8 @@ std::size_t input_windows::granularity()
 
 const char* input_windows::map(std::size_t offset, std::size_t size)
 {
-    unmap();
+    const int which = 1 - last_;
+    unmap(which);
     if (slot_ < 0 || size == 0 || offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max()))
         return nullptr;
     int flags = MAP_PRIVATE;
@@ -226,22 +230,29 @@ const char* input_windows::map(std::size_t offset, std::size_t size)
     void* at = ::mmap(nullptr, size, PROT_READ, flags, file_, static_cast<off_t>(offset));
     if (at == MAP_FAILED)
         return nullptr;
-    window_ = static_cast<char*>(at);
-    window_size_ = size;
-    guards[slot_].end.store(reinterpret_cast<std::uintptr_t>(window_) + size);
-    guards[slot_].begin.store(reinterpret_cast<std::uintptr_t>(window_));
+    window_[which] = static_cast<char*>(at);
+    window_size_[which] = size;
+    last_ = which;
+    guards[slot_].end[which].store(reinterpret_cast<std::uintptr_t>(at) + size);
+    guards[slot_].begin[which].store(reinterpret_cast<std::uintptr_t>(at));
     mapped_end_ = std::max(mapped_end_, offset + size);
-    return window_;
+    return window_[which];
 }
 
 void input_windows::unmap()
 {
-    if (window_ == nullptr)
+    unmap(0);
+    unmap(1);
+}
+
+void input_windows::unmap(int which)
+{
+    if (window_[which] == nullptr)
         return;
-    guards[slot_].begin.store(0);
-    guards[slot_].end.store(0);
-    ::munmap(window_, window_size_);
-    window_ = nullptr;
+    guards[slot_].begin[which].store(0);
+    guards[slot_].end[which].store(0);
+    ::munmap(window_[which], window_size_[which]);
+    window_[which] = nullptr;
 }
 
 bool input_windows::cut_short() const

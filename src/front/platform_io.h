@@ -24,11 +24,12 @@ void close_input(int file);
 // Moves the read position of the input to offset; false when it cannot.
 bool seek_input(int file, std::size_t offset);
 
-// A regular file read as windows mapped into memory one at a time, which spares the copy
-// that read() makes. A page that the file no longer holds when it is touched (the file
-// was cut short meanwhile) reads as zeros instead of killing the process, and the file is
-// then reported cut short. Without mapping (no regular file, an empty one, one not read
-// from its start, another system, no free guard) usable() is false and the file is read.
+// A regular file read as windows mapped into memory, which spares the copy that read()
+// makes. The window mapped before the last stays mapped until the next one, so that output
+// may still be written from it. A page that the file no longer holds when it is touched
+// (the file was cut short meanwhile) reads as zeros instead of killing the process, and the
+// file is then reported cut short. Without mapping (no regular file, an empty one, one not
+// read from its start, another system, no free guard) usable() is false and the file is read.
 class input_windows {
 public:
     explicit input_windows(int file);
@@ -40,21 +41,25 @@ public:
     std::size_t file_size() const { return file_size_; }  // when the windows were set up
     static std::size_t granularity();                      // offsets are multiples of it
 
-    // Maps size bytes from offset in place of the last window; null when it cannot.
+    // Maps size bytes from offset in place of the window before the last; null when it
+    // cannot.
     const char* map(std::size_t offset, std::size_t size);
-    void unmap();
+    void unmap();  // both windows
 
     // True once a page was found gone, or when the file is now shorter than what has
     // been mapped of it.
     bool cut_short() const;
 
 private:
+    void unmap(int which);
+
     int file_;
     int slot_ = -1;
     std::size_t file_size_ = 0;
     std::size_t mapped_end_ = 0;  // the end of the furthest window mapped so far
-    char* window_ = nullptr;
-    std::size_t window_size_ = 0;
+    char* window_[2] = {nullptr, nullptr};
+    std::size_t window_size_[2] = {0, 0};
+    int last_ = 0;  // which of the two was mapped last
 };
 
 }  // namespace tavrik::platform
