@@ -1,5 +1,5 @@
 // Fuzz target: a whole file through the line reader, convert_line and the output writer,
-// and through the tool's line loop.
+// through the tool's line loop, and repeated into a few pages, through its chunks.
 // The file is a regular one, which is mapped a page at a time, or a pipe, read in blocks
 // small enough that lines, CRs and 0x1A fall across block edges.
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "front/convert_file.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
 #include "front/line_io.h"
@@ -160,5 +161,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(contents(stream_output) == expected, "the line loop writes the converted lines");
     close(stream_input);
     close(stream_output);
+
+    // The file repeated into a few pages goes in chunks of a page on threads of their own,
+    // and the rest line by line, and comes out the same.
+    if (!through_pipe) {
+        std::vector<std::uint8_t> tiled;
+        while (tiled.size() < 4 * 4096 + 4096)
+            tiled.insert(tiled.end(), data, data + size);
+        std::string tiled_expected;
+        for (const std::string& line : text_mode_lines(tiled.data(), tiled.size()))
+            tiled_expected.append(convert_line(line, output, assumption)).append(line_end);
+        const int tiled_input = file_holding(tiled.data(), tiled.size());
+        const int tiled_output = memfd_create("tavrik-fuzz-chunks", 0);
+        require(tiled_output >= 0, "memfd_create");
+        const chunk_options chunks{4096, 1 + std::size_t{data[1]} * 15, 0};
+        require(convert_file(tiled_input, tiled_output, output, assumption, chunks), "no I/O failure on a memfd");
+        require(contents(tiled_output) == tiled_expected, "the chunks and the rest write the converted lines");
+        close(tiled_input);
+        close(tiled_output);
+    }
     return 0;
 }

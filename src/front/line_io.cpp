@@ -44,6 +44,11 @@ output_writer::output_writer(int file, std::size_t capacity)
 {
 }
 
+output_writer::output_writer(in_memory, std::size_t capacity) : output_writer(platform::no_file, capacity)
+{
+    in_memory_ = true;
+}
+
 output_writer::~output_writer()
 {
     flush();
@@ -56,7 +61,7 @@ void output_writer::write(std::string_view bytes)
     // A large piece, such as a block of plain lines, goes out as it is: one more write
     // costs less than copying it. What was gathered before it is written here too, as
     // handing a small block to the background only to wait for it costs more.
-    const bool direct = bytes.size() >= capacity_ / 8;
+    const bool direct = bytes.size() >= capacity_ / 8 && !in_memory_;
     if (direct) {
         settle();
         write_here();
@@ -65,7 +70,7 @@ void output_writer::write(std::string_view bytes)
         return;
     }
     if (used_ + bytes.size() > room_)
-        pass_on();
+        make_room(bytes.size());
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
@@ -74,11 +79,12 @@ void output_writer::write_from_input(std::string_view bytes)
 {
     if (failed_)
         return;
-    if (bytes.size() < capacity_ / 8 || !has_background()) {
+    if (bytes.size() < capacity_ / 8 || in_memory_ || !has_background()) {
         write(bytes);
         return;
     }
-    // What was gathered goes first; it is small, as a block is handed over when full.
+    // What was gathered goes first, written here: the background takes one piece at a
+    // time, and waiting for it to take the block would cost more.
     settle();
     write_here();
     if (failed_)
@@ -97,6 +103,15 @@ void output_writer::input_moves_on(bool all)
 
 std::uint8_t* output_writer::make_room(std::size_t n)
 {
+    if (in_memory_) {  // the buffer grows, and keeps its size for the next use
+        const std::size_t size = std::max(2 * room_, used_ + n);
+        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[size]);
+        if (used_ != 0)
+            std::memcpy(larger.get(), buffer_.get(), used_);
+        buffer_ = std::move(larger);
+        room_ = size;
+        return buffer_.get() + used_;
+    }
     pass_on();
     if (n > room_) {  // one huge line: the buffer grows for it, and shrinks once written
         buffer_.reset(new std::uint8_t[n]);
@@ -165,6 +180,8 @@ void output_writer::pass_on()
 
 void output_writer::flush()
 {
+    if (in_memory_)
+        return;
     // Output that never filled a block needs no thread.
     if (background_)
         pass_on();
@@ -179,6 +196,14 @@ line_reader::line_reader(int file, output_writer& before_read, std::size_t block
       window_size_((block_size_ + platform::input_windows::granularity() - 1) /
                    platform::input_windows::granularity() * platform::input_windows::granularity())
 {
+}
+
+line_reader::line_reader(std::string_view bytes, output_writer& before_read)
+    : line_reader(platform::no_file, before_read, 1)
+{
+    data_ = bytes.data();
+    end_ = bytes.size();
+    ended_ = true;  // no more blocks come after this one
 }
 
 line_reader::~line_reader()
@@ -292,7 +317,7 @@ bool line_reader::read_line(std::string& line)
         // Nothing from the first 0x1A onward belongs to the input.
         if (mark < run_end) {
             append_without_cr(line, start, mark - position_);
-            ended_ = true;
+            ended_ = ended_at_mark_ = true;
             position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = 0;
             next_lf_ = no_lf;
             return !line.empty();

@@ -27,6 +27,9 @@ class background_writer;
 class output_writer {
 public:
     explicit output_writer(int file, std::size_t capacity = 1024 * 1024);
+    // Output kept in memory, in a buffer that grows to hold it all: see gathered().
+    struct in_memory {};
+    output_writer(in_memory, std::size_t capacity);
     ~output_writer();
     output_writer(const output_writer&) = delete;
     output_writer& operator=(const output_writer&) = delete;
@@ -42,6 +45,10 @@ public:
     void flush();
     // Whether a write has failed, as far as the writes that have returned show.
     bool failed() const { return failed_; }
+
+    // In memory: what was written, and a fresh start that keeps the buffer.
+    std::string_view gathered() const { return {reinterpret_cast<const char*>(buffer_.get()), used_}; }
+    void clear() { used_ = 0; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
@@ -72,6 +79,7 @@ private:
     std::unique_ptr<background_writer> background_;
     bool writing_ = false;  // the background has a block that it may not have written yet
     bool alone_ = false;    // no thread could be started
+    bool in_memory_ = false;
     // Whether the background writes bytes of the input, and the reader's move when they
     // were handed over; moves_ counts the calls of input_moves_on().
     bool writing_input_ = false;
@@ -87,6 +95,8 @@ private:
 class line_reader {
 public:
     line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
+    // The lines of bytes, which stay as they are while the reader is used.
+    line_reader(std::string_view bytes, output_writer& before_read);
     ~line_reader();
     line_reader(const line_reader&) = delete;
     line_reader& operator=(const line_reader&) = delete;
@@ -116,6 +126,8 @@ public:
 
     // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
+    // Whether the input ended at a 0x1A, so that nothing after it is input.
+    bool ended_at_mark() const { return ended_at_mark_; }
 
 private:
     bool refill();
@@ -142,6 +154,7 @@ private:
     std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
     bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
+    bool ended_at_mark_ = false;
     bool failed_ = false;
 };
 

@@ -2,12 +2,14 @@
 #include "front/platform_io.h"
 
 #include <cerrno>
+#include <thread>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -51,6 +53,16 @@ long read_some(int file, void* buffer, std::size_t size)
     return _read(file, buffer, chunk);
 }
 
+std::size_t size_from_start(int)
+{
+    return 0;  // files are read here, in one pass
+}
+
+long read_at(int, void*, std::size_t, std::size_t)
+{
+    return -1;
+}
+
 bool write_all(int file, const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -68,6 +80,11 @@ bool write_all(int file, const void* data, std::size_t size)
 void close_input(int file)
 {
     _close(file);
+}
+
+unsigned usable_processors()
+{
+    return std::thread::hardware_concurrency();
 }
 
 bool seek_input(int file, std::size_t offset)
@@ -104,6 +121,34 @@ long read_some(int file, void* buffer, std::size_t size)
     return static_cast<long>(got);
 }
 
+std::size_t size_from_start(int file)
+{
+    struct stat status;
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > std::numeric_limits<std::size_t>::max())
+        return 0;
+    return ::lseek(file, 0, SEEK_CUR) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+}
+
+long read_at(int file, void* buffer, std::size_t size, std::size_t offset)
+{
+    char* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        if (offset + done > static_cast<std::size_t>(std::numeric_limits<off_t>::max()))
+            return -1;
+        const ssize_t got = ::pread(file, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
 bool write_all(int file, const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -122,6 +167,17 @@ bool write_all(int file, const void* data, std::size_t size)
 void close_input(int file)
 {
     ::close(file);
+}
+
+unsigned usable_processors()
+{
+#ifdef __linux__
+    // The processors this process may use, as the affinity mask or a cpuset limits them.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
 }
 
 bool seek_input(int file, std::size_t offset)

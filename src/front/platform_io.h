@@ -16,10 +16,20 @@ int open_input(const std::string& name);
 // Reads what is available, up to size bytes: the count, 0 at the end, -1 on an error.
 long read_some(int file, void* buffer, std::size_t size);
 
+// The size of a regular file whose read position is at its start; 0 for other input.
+std::size_t size_from_start(int file);
+
+// Reads size bytes from offset of a regular file, without moving its read position: the
+// count, less only at the file's end, or -1 on an error (and where there is no such read).
+long read_at(int file, void* buffer, std::size_t size, std::size_t offset);
+
 // Writes all bytes; false when the stream refuses them.
 bool write_all(int file, const void* data, std::size_t size);
 
 void close_input(int file);
+
+// How many processors this process may run on at once.
+unsigned usable_processors();
 
 // Moves the read position of the input to offset; false when it cannot.
 bool seek_input(int file, std::size_t offset);
