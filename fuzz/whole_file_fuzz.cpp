@@ -101,13 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    // Two setting bytes: the pair of codes, file or pipe, the read block size and the
-    // output capacity.
+    // Two setting bytes: the pair of codes, file or pipe, the read block size, the output
+    // capacity and the reach of the chunks.
     const text_code output = encodings[data[0] % 3];
     const text_code assumption = encodings[data[0] / 3 % 3];
     const bool through_pipe = data[0] / 9 % 2 == 1;
     const std::size_t block_size = 1 + data[1] % 32;
     const std::size_t capacity = 1 + data[1] / 32 * 9;
+    const std::size_t chunk_reach = 1 + std::size_t{data[1]} * 15;
     data += 2;
     size -= 2;
 
@@ -174,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int tiled_input = file_holding(tiled.data(), tiled.size());
         const int tiled_output = memfd_create("tavrik-fuzz-chunks", 0);
         require(tiled_output >= 0, "memfd_create");
-        const chunk_options chunks{4096, 1 + std::size_t{data[1]} * 15, 0};
+        const chunk_options chunks{4096, chunk_reach, 0};
         require(convert_file(tiled_input, tiled_output, output, assumption, chunks), "no I/O failure on a memfd");
         require(contents(tiled_output) == tiled_expected, "the chunks and the rest write the converted lines");
         close(tiled_input);
