@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The file repeated into a few pages goes in chunks of a page on threads of their own,
     // and the rest line by line, and comes out the same.
-    if (!through_pipe) {
+    if (!through_pipe && size != 0) {
         std::vector<std::uint8_t> tiled;
         while (tiled.size() < 4 * 4096 + 4096)
             tiled.insert(tiled.end(), data, data + size);

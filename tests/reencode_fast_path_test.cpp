@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -412,6 +414,54 @@ TEST(convert_file, chunks_match_convert_line)
                     ADD_FAILURE() << first_difference(actual, expected);
             }
         }
+    }
+}
+
+// A file cut short while its chunks are read: the lines before the cut are written, the
+// one it runs through is not, and the conversion fails. The chunks past the cut are read
+// only after it, as the output goes to a pipe that is left full until then.
+TEST(convert_file, chunks_of_a_file_cut_short)
+{
+    std::mt19937 random(93);
+    std::string file;
+    while (file.size() < 400000)
+        file += random_file(random, false, true);
+    const std::size_t cut = 300000;
+    const std::string expected = expected_output(file.substr(0, file.rfind('\n', cut - 1) + 1), code_euc, code_sjis);
+    for (const bool whole_file : {false, true}) {
+        SCOPED_TRACE(whole_file ? "convert_file" : "convert_in_chunks");
+        temporary_file input;
+        input.write_all(file);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 65536), 65536);
+        bool converted = true;
+        chunks_done chunks;
+        std::thread conversion([&] {
+            const chunk_options options{4096, 512, 0};
+            if (whole_file)
+                converted = convert_file(input.descriptor(), ends[1], code_euc, code_sjis, options);
+            else
+                chunks = convert_in_chunks(input.descriptor(), ends[1], code_euc, code_sjis, options);
+            close(ends[1]);
+        });
+        // Once output has come, the size was taken; the writer then waits on the full pipe
+        // with at most a few chunks read ahead.
+        pollfd output_ready{ends[0], POLLIN, 0};
+        ASSERT_EQ(poll(&output_ready, 1, -1), 1);
+        ASSERT_EQ(ftruncate(input.descriptor(), static_cast<off_t>(cut)), 0);
+        std::string output;
+        char block[65536];
+        for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;)
+            output.append(block, static_cast<std::size_t>(got));
+        conversion.join();
+        close(ends[0]);
+        if (whole_file)
+            EXPECT_FALSE(converted);
+        else
+            EXPECT_TRUE(chunks.failed && chunks.input_over);
+        if (output != expected)
+            ADD_FAILURE() << first_difference(output, expected);
     }
 }
 

@@ -1,6 +1,7 @@
 // Chunks of a large file converted on two threads while this one writes them in order.
 #include "front/convert_file.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -25,7 +26,7 @@ constexpr std::size_t worker_count = 2;
 struct slot {
     enum class state { free, converting, ready };
     state now = state::free;
-    std::size_t chunk = 0;
+    std::size_t chunk = 0;  // the chunk it holds, or when free, the next it takes
     std::size_t end = 0;  // the input offset where the chunk ended
     bool whole = false;   // both ends found and the input read whole: output to be written
     bool end_mark = false;
@@ -41,8 +42,10 @@ public:
         : input_(input), output_code_(output_code), input_assumption_(input_assumption), options_(options),
           stop_(chunks)
     {
-        for (std::size_t i = 0; i < slot_count; ++i)
+        for (std::size_t i = 0; i < slot_count; ++i) {
             slots_.push_back(std::make_unique<slot>(options.chunk + options.chunk / 4));
+            slots_.back()->chunk = i;
+        }
     }
 
     // Starts the workers; false when none could be started.
@@ -84,14 +87,16 @@ public:
                 break;
             }
             done.taken = s->end;
-            if (s->end_mark) {
+            if (s->end_mark || s->cut_short) {
                 stop_at(i + 1);
                 done.input_over = true;
+                done.failed = !s->end_mark;
                 break;
             }
             {
                 const std::lock_guard<std::mutex> hold(lock_);
                 s->now = slot::state::free;
+                s->chunk = i + slot_count;
             }
             changed_.notify_all();
         }
@@ -141,12 +146,12 @@ private:
             {
                 std::unique_lock<std::mutex> hold(lock_);
                 i = next_++;
-                changed_.wait(hold, [&] { return i >= stop_ || slots_[i % slot_count]->now == slot::state::free; });
+                // A slot takes its chunks in turn, whichever worker comes first.
+                s = slots_[i % slot_count].get();
+                changed_.wait(hold, [&] { return i >= stop_ || (s->now == slot::state::free && s->chunk == i); });
                 if (i >= stop_)
                     return;
-                s = slots_[i % slot_count].get();
                 s->now = slot::state::converting;
-                s->chunk = i;
             }
             convert(input.get(), i, *s);
             {
@@ -166,17 +171,25 @@ private:
         const std::size_t from = i * options_.chunk;
         const std::size_t size = options_.chunk + options_.reach;
         const long got = platform::read_at(input_, bytes, size, from);
-        if (got != static_cast<long>(size)) {
-            s.cut_short = got >= 0;  // the file is shorter than when it was opened
+        if (got < 0)
             return;
-        }
-        const auto after_line_end = [&](std::size_t at) -> std::size_t {
-            const void* lf = std::memchr(bytes + at, '\n', options_.reach);
+        const std::size_t read = static_cast<std::size_t>(got);
+        // Less than the file held when it was opened: it has been cut short, and the lines
+        // before the cut are the last.
+        s.cut_short = read < size;
+        const auto after_line_end = [&](std::size_t at, std::size_t to) -> std::size_t {
+            const void* lf = at < to ? std::memchr(bytes + at, '\n', to - at) : nullptr;
             return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1 : 0;
         };
-        const std::size_t begin = i == 0 ? 0 : after_line_end(0);
-        const std::size_t end = after_line_end(options_.chunk);
-        if ((i != 0 && begin == 0) || end == 0)
+        const std::size_t begin = i == 0 ? 0 : after_line_end(0, std::min(read, options_.reach));
+        if (i != 0 && begin == 0)
+            return;
+        std::size_t end = after_line_end(options_.chunk, read);
+        if (s.cut_short) {
+            const std::size_t last = std::string_view(bytes, read).rfind('\n');
+            end = last != std::string_view::npos && last >= begin ? last + 1 : begin;
+        }
+        if (end == 0)
             return;
         line_reader lines(std::string_view(bytes + begin, end - begin), s.out);
         convert_stream(lines, s.out, output_code_, input_assumption_);
@@ -212,7 +225,9 @@ chunks_done convert_in_chunks(int input, int output, text_code output_code, text
     chunk_run run(input, output_code, input_assumption, options, chunks);
     if (!run.start())
         return {};
-    return run.write_all(output);
+    chunks_done done = run.write_all(output);
+    done.file_size = file_size;
+    return done;
 }
 
 bool convert_file(int input, int output, text_code output_code, text_code input_assumption, chunk_options options)
@@ -224,13 +239,14 @@ bool convert_file(int input, int output, text_code output_code, text_code input_
                                    : chunks_done{};
     if (chunks.input_over)
         return !chunks.failed;
-    if (chunks.taken != 0 && !platform::seek_input(input, chunks.taken))
-        return false;
     output_writer out(output);
-    line_reader lines(input, out);
+    line_reader lines(input, out, 1024 * 1024, chunks.taken);
     convert_stream(lines, out, output_code, input_assumption);
     out.flush();
-    return !lines.failed() && !out.failed();
+    // The rest was mapped as large as the file was when the chunks were done: it may have
+    // been cut short before.
+    const bool cut_short = chunks.file_size != 0 && platform::file_size(input) < chunks.file_size;
+    return !lines.failed() && !out.failed() && !cut_short;
 }
 
 }  // namespace tavrik

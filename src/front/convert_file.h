@@ -20,11 +20,12 @@ struct chunk_options {
 
 // What the chunks did: the bytes of the input they took, from its start; whether the input
 // is over (a 0x1A ended it, or something failed); whether a write failed or the file was
-// found cut short.
+// found cut short; the size of the file when they began, 0 when there were none.
 struct chunks_done {
     std::size_t taken = 0;
     bool input_over = false;
     bool failed = false;
+    std::size_t file_size = 0;
 };
 
 // Converts the chunks of a regular file read from its start, writing their output to

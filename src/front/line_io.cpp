@@ -190,12 +190,25 @@ void output_writer::flush()
     settle();
 }
 
-line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size)
+line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size, std::size_t start)
     : file_(file), before_read_(before_read), block_size_(block_size), windows_(file),
       mapping_(windows_.usable()),
       window_size_((block_size_ + platform::input_windows::granularity() - 1) /
                    platform::input_windows::granularity() * platform::input_windows::granularity())
 {
+    // Windows start on their granularity: the first one is read from inside.
+    file_offset_ = start / platform::input_windows::granularity() * platform::input_windows::granularity();
+    skip_ = start - file_offset_;
+    if (!mapping_ && start != 0)
+        seek_to_skip();
+}
+
+void line_reader::seek_to_skip()
+{
+    if (!platform::seek_input(file_, file_offset_ + skip_))
+        failed_ = ended_ = true;
+    file_offset_ += skip_;
+    skip_ = 0;
 }
 
 line_reader::line_reader(std::string_view bytes, output_writer& before_read)
@@ -233,10 +246,9 @@ bool line_reader::next_block()
         mapping_ = false;
         before_read_.input_moves_on(true);
         windows_.unmap();
-        if (!platform::seek_input(file_, file_offset_)) {
-            failed_ = true;
+        seek_to_skip();
+        if (failed_)
             return false;
-        }
     }
     if (!block_)
         block_.reset(new char[block_size_]);
@@ -264,7 +276,8 @@ bool line_reader::refill()
         ended_ = true;
         return false;
     }
-    position_ = 0;
+    position_ = std::min(skip_, end_);
+    skip_ = 0;
     rare_to_ = next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;

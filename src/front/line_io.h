@@ -94,7 +94,9 @@ private:
 // waits for input that has not arrived yet.
 class line_reader {
 public:
-    line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
+    // Reads the file from its byte at start, which is 0 for input that cannot seek.
+    line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024,
+                std::size_t start = 0);
     // The lines of bytes, which stay as they are while the reader is used.
     line_reader(std::string_view bytes, output_writer& before_read);
     ~line_reader();
@@ -132,6 +134,7 @@ public:
 private:
     bool refill();
     bool next_block();
+    void seek_to_skip();
     void know_rare_bytes(std::size_t through);
 
     int file_;
@@ -142,6 +145,7 @@ private:
     bool mapping_;
     std::size_t window_size_;
     std::size_t file_offset_ = 0;    // where the next window starts
+    std::size_t skip_ = 0;           // the bytes of the next block before the start
     const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;

@@ -53,9 +53,14 @@ long read_some(int file, void* buffer, std::size_t size)
     return _read(file, buffer, chunk);
 }
 
-std::size_t size_from_start(int)
+std::size_t file_size(int)
 {
     return 0;  // files are read here, in one pass
+}
+
+std::size_t size_from_start(int)
+{
+    return 0;
 }
 
 long read_at(int, void*, std::size_t, std::size_t)
@@ -121,13 +126,19 @@ long read_some(int file, void* buffer, std::size_t size)
     return static_cast<long>(got);
 }
 
-std::size_t size_from_start(int file)
+std::size_t file_size(int file)
 {
     struct stat status;
     if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
         static_cast<std::uintmax_t>(status.st_size) > std::numeric_limits<std::size_t>::max())
         return 0;
-    return ::lseek(file, 0, SEEK_CUR) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    return static_cast<std::size_t>(status.st_size);
+}
+
+std::size_t size_from_start(int file)
+{
+    const std::size_t size = file_size(file);
+    return size != 0 && ::lseek(file, 0, SEEK_CUR) == 0 ? size : 0;
 }
 
 long read_at(int file, void* buffer, std::size_t size, std::size_t offset)

@@ -16,7 +16,10 @@ int open_input(const std::string& name);
 // Reads what is available, up to size bytes: the count, 0 at the end, -1 on an error.
 long read_some(int file, void* buffer, std::size_t size);
 
-// The size of a regular file whose read position is at its start; 0 for other input.
+// The size of a regular file; 0 for other input.
+std::size_t file_size(int file);
+
+// The same, for a regular file whose read position is at its start; else 0.
 std::size_t size_from_start(int file);
 
 // Reads size bytes from offset of a regular file, without moving its read position: the
