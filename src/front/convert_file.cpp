@@ -27,10 +27,10 @@ struct slot {
     enum class state { free, converting, ready };
     state now = state::free;
     std::size_t chunk = 0;  // the chunk it holds, or when free, the next it takes
-    std::size_t end = 0;  // the input offset where the chunk ended
-    bool whole = false;   // both ends found and the input read whole: output to be written
-    bool end_mark = false;
-    bool cut_short = false;
+    std::size_t end = 0;    // the input offset where the chunk ended
+    bool whole = false;     // its lines were found and converted: the output is to be written
+    bool end_mark = false;  // a 0x1A ended the input in it
+    bool cut_short = false; // the file ended before the chunk did
     output_writer out;
     explicit slot(std::size_t capacity) : out(output_writer::in_memory{}, capacity) {}
 };
