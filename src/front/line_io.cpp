@@ -136,6 +136,9 @@ bool output_writer::has_background()
 #ifdef _WIN32
     return false;  // the thread is left to the systems where it was measured
 #else
+    // On one processor the thread would only take turns with this one.
+    if (!background_ && !alone_ && platform::usable_processors() < 2)
+        alone_ = true;
     if (!background_ && !alone_) {
         try {
             background_ = std::make_unique<background_writer>(file_);
