@@ -1,5 +1,5 @@
 // Fuzz target: a whole file through the line reader, convert_line and the output writer,
-// through the tool's line loop, and repeated into a few pages, through its chunks.
+// and through the tool's line loop.
 // The file is a regular one, which is mapped a page at a time, or a pipe, read in blocks
 // small enough that lines, CRs and 0x1A fall across block edges.
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "front/convert_file.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
 #include "front/line_io.h"
@@ -101,14 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    // Two setting bytes: the pair of codes, file or pipe, the read block size, the output
-    // capacity and the reach of the chunks.
+    // Two setting bytes: the pair of codes, file or pipe, the read block size and the
+    // output capacity.
     const text_code output = encodings[data[0] % 3];
     const text_code assumption = encodings[data[0] / 3 % 3];
     const bool through_pipe = data[0] / 9 % 2 == 1;
     const std::size_t block_size = 1 + data[1] % 32;
     const std::size_t capacity = 1 + data[1] / 32 * 9;
-    const std::size_t chunk_reach = 1 + std::size_t{data[1]} * 15;
     data += 2;
     size -= 2;
 
@@ -162,24 +160,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(contents(stream_output) == expected, "the line loop writes the converted lines");
     close(stream_input);
     close(stream_output);
-
-    // The file repeated into a few pages goes in chunks of a page on threads of their own,
-    // and the rest line by line, and comes out the same.
-    if (!through_pipe && size != 0) {
-        std::vector<std::uint8_t> tiled;
-        while (tiled.size() < 4 * 4096 + 4096)
-            tiled.insert(tiled.end(), data, data + size);
-        std::string tiled_expected;
-        for (const std::string& line : text_mode_lines(tiled.data(), tiled.size()))
-            tiled_expected.append(convert_line(line, output, assumption)).append(line_end);
-        const int tiled_input = file_holding(tiled.data(), tiled.size());
-        const int tiled_output = memfd_create("tavrik-fuzz-chunks", 0);
-        require(tiled_output >= 0, "memfd_create");
-        const chunk_options chunks{4096, chunk_reach, 0};
-        require(convert_file(tiled_input, tiled_output, output, assumption, chunks), "no I/O failure on a memfd");
-        require(contents(tiled_output) == tiled_expected, "the chunks and the rest write the converted lines");
-        close(tiled_input);
-        close(tiled_output);
-    }
     return 0;
 }

@@ -1,15 +1,13 @@
 // The line reader: text-mode rules, lines across block edges, output flushed before reads,
 // regular files mapped in windows, and such a file changing while it is read; the output
-// writer's blocks written in the background.
+// writer's order of pieces and its refused writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -317,8 +315,8 @@ std::string contents_of(int file)
     }
 }
 
-// Full blocks are written while the next ones fill: the pieces come out in order, whether
-// written, built in place, larger than a block, or written as they are for their size.
+// The pieces come out in order, whether written, built in place, larger than the buffer,
+// or written as they are for their size.
 TEST(output_writer, pieces_come_out_in_order)
 {
     for (const std::size_t capacity : {1, 64, 4096, 65536}) {
@@ -348,8 +346,8 @@ TEST(output_writer, pieces_come_out_in_order)
     }
 }
 
-// A write refused in the background is seen once the writer has flushed.
-TEST(output_writer, failed_write_in_the_background)
+// A refused write is seen once the writer has flushed, and nothing more is written.
+TEST(output_writer, refused_write)
 {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
@@ -365,50 +363,6 @@ TEST(output_writer, failed_write_in_the_background)
     out.flush();
     EXPECT_TRUE(out.failed());
     close(full);
-}
-
-// Plain lines are written in the background straight from the mapped windows: a window
-// stays mapped while its bytes wait for a slow reader of the output, also when the next
-// window gives the background nothing of its own.
-TEST(output_writer, input_written_from_windows_kept_mapped)
-{
-    std::string text;
-    for (int n = 0; n < 20000; ++n) {
-        const bool plain = n % 2000 < 1200;  // 40 KB of plain lines, then 25 KB of others
-        text += "line " + std::to_string(n) + (plain ? " of plain text\n" : " \x88\x9F\n");
-    }
-    filled_file input(text);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    std::string received;
-    std::thread slow_reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pipe fills first
-        char chunk[65536];
-        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
-            received.append(chunk, static_cast<std::size_t>(got));
-    });
-    {
-        output_writer out(ends[1], 65536);
-        line_reader reader(input.read_end(), out, 16384);
-        for (;;) {
-            const std::string_view plain = reader.plain_lines();
-            if (!plain.empty()) {
-                out.write_from_input(plain);
-                continue;
-            }
-            std::string_view line;
-            if (!reader.next_line(line))
-                break;
-            out.write(line);
-            out.write("\n");
-        }
-        out.flush();
-        EXPECT_FALSE(out.failed());
-    }
-    close(ends[1]);
-    slow_reader.join();
-    close(ends[0]);
-    EXPECT_TRUE(received == text) << received.size() << " bytes received of " << text.size();
 }
 
 // What was written before a read reaches the output before the reader waits for input.

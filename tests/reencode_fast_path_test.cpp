@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "detect/detect_code.h"
-#include "front/convert_file.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
 #include "read/readers.h"
@@ -329,17 +325,14 @@ std::string first_difference(const std::string& actual, const std::string& expec
            " instead of " + to_hex(expected.substr(from, at - from + 8));
 }
 
-// The kinds of whole file that the line loop is tried on.
-struct file_kind {
-    const char* name;
-    bool end_mark;
-    bool final_lf;
-    bool long_line = false;  // one line longer than a chunk, in the middle
-};
-
 TEST(reencode_fast_path, line_loop_matches_convert_line_for_whole_files)
 {
     std::mt19937 random(77);
+    struct file_kind {
+        const char* name;
+        bool end_mark;
+        bool final_lf;
+    };
     const file_kind kinds[] = {{"ends with LF", false, true},
                                {"holds 0x1A", true, true},
                                {"no final LF", false, false}};
@@ -367,119 +360,6 @@ TEST(reencode_fast_path, line_loop_matches_convert_line_for_whole_files)
             }
         }
     }
-}
-
-// A large file is converted in chunks of whole lines on threads of their own, and the rest
-// line by line: the output is the same, wherever the chunks end, with CR LF, a lone CR, a
-// 0x1A that ends the input, a line too long to end a chunk, or no final 0x0A.
-TEST(convert_file, chunks_match_convert_line)
-{
-    std::mt19937 random(91);
-    const file_kind kinds[] = {{"ends with LF", false, true, false},
-                               {"holds 0x1A", true, true, false},
-                               {"no final LF", false, false, false},
-                               {"a line longer than a chunk", false, true, true}};
-    const chunk_options sizes[] = {{4096, 512, 0}, {8192, 4000, 0}};
-    for (const auto& kind : kinds) {
-        std::string file;
-        while (file.size() < 60000)
-            file += random_file(random, false, true);
-        if (kind.long_line)
-            file.insert(file.find('\n', file.size() / 2) + 1, std::string(9000, 'x') + "\n");
-        if (kind.end_mark)
-            file.insert(file.size() / 2 + random() % 64, "\x1A");
-        if (!kind.final_lf)
-            file += "ab\x88";
-        for (const auto& writer : writers) {
-            const std::string expected = expected_output(file, writer.code, code_sjis);
-            for (const chunk_options& options : sizes) {
-                SCOPED_TRACE(std::string(kind.name) + ", " + writer.name + ", chunks of " +
-                             std::to_string(options.chunk));
-                temporary_file input;
-                input.write_all(file);
-                temporary_file output;
-                // The chunks take part of the file, up to the long line or the 0x1A.
-                const chunks_done chunks =
-                    convert_in_chunks(input.descriptor(), output.descriptor(), writer.code, code_sjis, options);
-                EXPECT_GT(chunks.taken, 0u);
-                EXPECT_LT(chunks.taken, kind.long_line ? file.size() / 2 + 9001 : file.size());
-                EXPECT_EQ(chunks.input_over, kind.end_mark);
-                EXPECT_FALSE(chunks.failed);
-
-                temporary_file whole_output;
-                EXPECT_TRUE(convert_file(input.descriptor(), whole_output.descriptor(), writer.code, code_sjis,
-                                         options));
-                const std::string actual = whole_output.read_all();
-                if (actual != expected)
-                    ADD_FAILURE() << first_difference(actual, expected);
-            }
-        }
-    }
-}
-
-// A file cut short while its chunks are read: the lines before the cut are written, the
-// one it runs through is not, and the conversion fails. The chunks past the cut are read
-// only after it, as the output goes to a pipe that is left full until then.
-TEST(convert_file, chunks_of_a_file_cut_short)
-{
-    std::mt19937 random(93);
-    std::string file;
-    while (file.size() < 400000)
-        file += random_file(random, false, true);
-    const std::size_t cut = 300000;
-    const std::string expected = expected_output(file.substr(0, file.rfind('\n', cut - 1) + 1), code_euc, code_sjis);
-    for (const bool whole_file : {false, true}) {
-        SCOPED_TRACE(whole_file ? "convert_file" : "convert_in_chunks");
-        temporary_file input;
-        input.write_all(file);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 65536), 65536);
-        bool converted = true;
-        chunks_done chunks;
-        std::thread conversion([&] {
-            const chunk_options options{4096, 512, 0};
-            if (whole_file)
-                converted = convert_file(input.descriptor(), ends[1], code_euc, code_sjis, options);
-            else
-                chunks = convert_in_chunks(input.descriptor(), ends[1], code_euc, code_sjis, options);
-            close(ends[1]);
-        });
-        // Once output has come, the size was taken; the writer then waits on the full pipe
-        // with at most a few chunks read ahead.
-        pollfd output_ready{ends[0], POLLIN, 0};
-        ASSERT_EQ(poll(&output_ready, 1, -1), 1);
-        ASSERT_EQ(ftruncate(input.descriptor(), static_cast<off_t>(cut)), 0);
-        std::string output;
-        char block[65536];
-        for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;)
-            output.append(block, static_cast<std::size_t>(got));
-        conversion.join();
-        close(ends[0]);
-        if (whole_file)
-            EXPECT_FALSE(converted);
-        else
-            EXPECT_TRUE(chunks.failed && chunks.input_over);
-        if (output != expected)
-            ADD_FAILURE() << first_difference(output, expected);
-    }
-}
-
-// Output that refuses the chunks' bytes fails the conversion.
-TEST(convert_file, chunks_written_to_a_full_device)
-{
-    std::mt19937 random(92);
-    std::string file;
-    while (file.size() < 60000)
-        file += random_file(random, false, true);
-    temporary_file input;
-    input.write_all(file);
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    const chunks_done chunks = convert_in_chunks(input.descriptor(), full, code_euc, code_sjis, {4096, 512, 0});
-    EXPECT_TRUE(chunks.failed && chunks.input_over);
-    EXPECT_FALSE(convert_file(input.descriptor(), full, code_euc, code_sjis, {4096, 512, 0}));
-    close(full);
 }
 
 // Converts file with convert_stream, read in blocks of block_size.

@@ -151,7 +151,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
             // line end written.
             const std::string_view plain = lines.plain_lines();
             if (!plain.empty()) {
-                out.write_from_input(plain);
+                out.write(plain);
                 continue;
             }
             if (runs) {

@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <utility>
 
-#include "front/background_writer.h"
 #include "front/platform_io.h"
 #include "read/ascii_run.h"
 
@@ -44,11 +41,6 @@ output_writer::output_writer(int file, std::size_t capacity)
 {
 }
 
-output_writer::output_writer(in_memory, std::size_t capacity) : output_writer(platform::no_file, capacity)
-{
-    in_memory_ = true;
-}
-
 output_writer::~output_writer()
 {
     flush();
@@ -59,68 +51,30 @@ void output_writer::write(std::string_view bytes)
     if (failed_)
         return;
     // A large piece, such as a block of plain lines, goes out as it is: one more write
-    // costs less than copying it. What was gathered before it is written here too, as
-    // handing a small block to the background only to wait for it costs more.
-    const bool direct = bytes.size() >= capacity_ / 8 && !in_memory_;
+    // costs less than copying it.
+    const bool direct = bytes.size() >= capacity_ / 8;
+    if (used_ + bytes.size() > room_ || direct)
+        flush();
     if (direct) {
-        settle();
-        write_here();
         if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
             failed_ = true;
         return;
     }
-    if (used_ + bytes.size() > room_)
-        make_room(bytes.size());
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
-void output_writer::write_from_input(std::string_view bytes)
-{
-    if (failed_)
-        return;
-    if (bytes.size() < capacity_ / 8 || in_memory_ || !has_background()) {
-        write(bytes);
-        return;
-    }
-    // What was gathered goes first, written here: the background takes one piece at a
-    // time, and waiting for it to take the block would cost more.
-    settle();
-    write_here();
-    if (failed_)
-        return;
-    background_->start(bytes.data(), bytes.size());
-    writing_ = writing_input_ = true;
-    input_handed_at_ = moves_;
-}
-
-void output_writer::input_moves_on(bool all)
-{
-    if (writing_input_ && (all || input_handed_at_ < moves_))
-        settle();
-    ++moves_;
-}
-
 std::uint8_t* output_writer::make_room(std::size_t n)
 {
-    if (in_memory_) {  // the buffer grows, and keeps its size for the next use
-        const std::size_t size = std::max(2 * room_, used_ + n);
-        std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[size]);
-        if (used_ != 0)
-            std::memcpy(larger.get(), buffer_.get(), used_);
-        buffer_ = std::move(larger);
-        room_ = size;
-        return buffer_.get() + used_;
-    }
-    pass_on();
-    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks once written
+    flush();
+    if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
         buffer_.reset(new std::uint8_t[n]);
         room_ = n;
     }
     return buffer_.get();
 }
 
-void output_writer::write_here()
+void output_writer::flush()
 {
     if (!failed_ && used_ != 0 && !platform::write_all(file_, buffer_.get(), used_))
         failed_ = true;
@@ -131,100 +85,12 @@ void output_writer::write_here()
     }
 }
 
-bool output_writer::has_background()
-{
-#ifdef _WIN32
-    return false;  // the thread is left to the systems where it was measured
-#else
-    // On one processor the thread would only take turns with this one.
-    if (!background_ && !alone_ && platform::usable_processors() < 2)
-        alone_ = true;
-    if (!background_ && !alone_) {
-        try {
-            background_ = std::make_unique<background_writer>(file_);
-        } catch (const std::system_error&) {
-            alone_ = true;  // no thread to be had: the blocks are written here
-        }
-    }
-    return background_ != nullptr;
-#endif
-}
-
-void output_writer::settle()
-{
-    if (!writing_)
-        return;
-    writing_ = writing_input_ = false;
-    if (!background_->wait())
-        failed_ = true;
-    if (spare_room_ > capacity_) {
-        spare_.reset();
-        spare_room_ = 0;
-    }
-}
-
-void output_writer::pass_on()
-{
-    settle();
-    if (failed_ || used_ == 0 || !has_background()) {
-        write_here();
-        return;
-    }
-    background_->start(buffer_.get(), used_);
-    writing_ = true;
-    used_ = 0;
-    buffer_.swap(spare_);
-    std::swap(room_, spare_room_);
-    if (!buffer_) {
-        buffer_.reset(new std::uint8_t[capacity_]);
-        room_ = capacity_;
-    }
-}
-
-void output_writer::flush()
-{
-    if (in_memory_)
-        return;
-    // Output that never filled a block needs no thread.
-    if (background_)
-        pass_on();
-    else
-        write_here();
-    settle();
-}
-
-line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size, std::size_t start)
+line_reader::line_reader(int file, output_writer& before_read, std::size_t block_size)
     : file_(file), before_read_(before_read), block_size_(block_size), windows_(file),
       mapping_(windows_.usable()),
       window_size_((block_size_ + platform::input_windows::granularity() - 1) /
                    platform::input_windows::granularity() * platform::input_windows::granularity())
 {
-    // Windows start on their granularity: the first one is read from inside.
-    file_offset_ = start / platform::input_windows::granularity() * platform::input_windows::granularity();
-    skip_ = start - file_offset_;
-    if (!mapping_ && start != 0)
-        seek_to_skip();
-}
-
-void line_reader::seek_to_skip()
-{
-    if (!platform::seek_input(file_, file_offset_ + skip_))
-        failed_ = ended_ = true;
-    file_offset_ += skip_;
-    skip_ = 0;
-}
-
-line_reader::line_reader(std::string_view bytes, output_writer& before_read)
-    : line_reader(platform::no_file, before_read, 1)
-{
-    data_ = bytes.data();
-    end_ = bytes.size();
-    ended_ = true;  // no more blocks come after this one
-}
-
-line_reader::~line_reader()
-{
-    before_read_.input_moves_on(true);  // before the windows go
 }
 
 // Points data_ at the next bytes of the input; false at its end or on an error.
@@ -247,11 +113,11 @@ bool line_reader::next_block()
         }
         // The size the file had when opened is mapped, or mapping failed: read on from here.
         mapping_ = false;
-        before_read_.input_moves_on(true);
         windows_.unmap();
-        seek_to_skip();
-        if (failed_)
+        if (!platform::seek_input(file_, file_offset_)) {
+            failed_ = true;
             return false;
+        }
     }
     if (!block_)
         block_.reset(new char[block_size_]);
@@ -269,18 +135,12 @@ bool line_reader::refill()
 {
     if (ended_)
         return false;
-    // Mapped input never waits, so output waits for its block to fill; for other input,
-    // what came before is out before the read.
-    if (mapping_)
-        before_read_.input_moves_on(false);
-    else
-        before_read_.flush();
+    before_read_.flush();
     if (!next_block()) {
         ended_ = true;
         return false;
     }
-    position_ = std::min(skip_, end_);
-    skip_ = 0;
+    position_ = 0;
     rare_to_ = next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
@@ -333,7 +193,7 @@ bool line_reader::read_line(std::string& line)
         // Nothing from the first 0x1A onward belongs to the input.
         if (mark < run_end) {
             append_without_cr(line, start, mark - position_);
-            ended_ = ended_at_mark_ = true;
+            ended_ = true;
             position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = 0;
             next_lf_ = no_lf;
             return !line.empty();

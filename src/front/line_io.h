@@ -19,36 +19,17 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
-class background_writer;
-
 // Gathers output and writes it in large blocks; after a failed write it writes nothing more.
-// A full block is written by a thread of its own while the next one fills, so that the
-// system's copy of the output overlaps the conversion.
 class output_writer {
 public:
     explicit output_writer(int file, std::size_t capacity = 1024 * 1024);
-    // Output kept in memory, in a buffer that grows to hold it all: see gathered().
-    struct in_memory {};
-    output_writer(in_memory, std::size_t capacity);
     ~output_writer();
     output_writer(const output_writer&) = delete;
     output_writer& operator=(const output_writer&) = delete;
 
     void write(std::string_view bytes);
-    // The same for bytes of a line_reader's block, which may be written in the background
-    // straight from there: the reader keeps its block and the one before as they are, and
-    // calls input_moves_on() before it lets either go.
-    void write_from_input(std::string_view bytes);
-    // The reader's block before the last is let go, or with all, every block.
-    void input_moves_on(bool all);
-    // Writes all that was gathered, and returns once it is written.
     void flush();
-    // Whether a write has failed, as far as the writes that have returned show.
     bool failed() const { return failed_; }
-
-    // In memory: what was written, and a fresh start that keeps the buffer.
-    std::string_view gathered() const { return {reinterpret_cast<const char*>(buffer_.get()), used_}; }
-    void clear() { used_ = 0; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
@@ -60,12 +41,6 @@ public:
 
 private:
     std::uint8_t* make_room(std::size_t n);
-    // Hands what was gathered to be written, in the background where it can be, once what
-    // was handed before is written.
-    void pass_on();
-    void settle();  // waits for the block in the background
-    void write_here();
-    bool has_background();
 
     int file_;
     std::size_t capacity_;
@@ -73,35 +48,15 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
-    // The block being written in the background, and its size; none before the first.
-    std::unique_ptr<std::uint8_t[]> spare_;
-    std::size_t spare_room_ = 0;
-    std::unique_ptr<background_writer> background_;
-    bool writing_ = false;  // the background has a block that it may not have written yet
-    bool alone_ = false;    // no thread could be started
-    bool in_memory_ = false;
-    // Whether the background writes bytes of the input, and the reader's move when they
-    // were handed over; moves_ counts the calls of input_moves_on().
-    bool writing_input_ = false;
-    std::size_t input_handed_at_ = 0;
-    std::size_t moves_ = 0;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
-// 0x0A, a last line without 0x0A counts. A regular file is mapped a window at a time rather
-// than read, and what it has grown by since it was opened is read. Other input may have to
-// be waited for: the output is flushed before each of its reads, so no converted line
-// waits for input that has not arrived yet.
+// 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
+// converted line waits for input that has not arrived yet. A regular file is mapped a
+// window at a time rather than read, and what it has grown by since it was opened is read.
 class line_reader {
 public:
-    // Reads the file from its byte at start, which is 0 for input that cannot seek.
-    line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024,
-                std::size_t start = 0);
-    // The lines of bytes, which stay as they are while the reader is used.
-    line_reader(std::string_view bytes, output_writer& before_read);
-    ~line_reader();
-    line_reader(const line_reader&) = delete;
-    line_reader& operator=(const line_reader&) = delete;
+    line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
@@ -128,13 +83,10 @@ public:
 
     // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
-    // Whether the input ended at a 0x1A, so that nothing after it is input.
-    bool ended_at_mark() const { return ended_at_mark_; }
 
 private:
     bool refill();
     bool next_block();
-    void seek_to_skip();
     void know_rare_bytes(std::size_t through);
 
     int file_;
@@ -145,7 +97,6 @@ private:
     bool mapping_;
     std::size_t window_size_;
     std::size_t file_offset_ = 0;    // where the next window starts
-    std::size_t skip_ = 0;           // the bytes of the next block before the start
     const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;
@@ -158,7 +109,6 @@ private:
     std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
     bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
-    bool ended_at_mark_ = false;
     bool failed_ = false;
 };
 

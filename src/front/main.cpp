@@ -1,7 +1,7 @@
 // tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
 #include <string>
 
-#include "front/convert_file.h"
+#include "front/convert_stream.h"
 #include "front/line_io.h"
 #include "front/options.h"
 #include "front/platform_io.h"
@@ -30,8 +30,10 @@ int main(int argc, char** argv)
     if (input == tavrik::platform::no_file)
         return 1;  // not reported: the status tells a script
 
-    const bool converted =
-        tavrik::convert_file(input, tavrik::platform::standard_output, opt.output_code, opt.input_assumption);
+    tavrik::output_writer out(tavrik::platform::standard_output);
+    tavrik::line_reader lines(input, out);
+    tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    out.flush();
     tavrik::platform::close_input(input);
-    return converted ? 0 : 1;
+    return lines.failed() || out.failed() ? 1 : 0;
 }

@@ -2,14 +2,12 @@
 #include "front/platform_io.h"
 
 #include <cerrno>
-#include <thread>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -53,21 +51,6 @@ long read_some(int file, void* buffer, std::size_t size)
     return _read(file, buffer, chunk);
 }
 
-std::size_t file_size(int)
-{
-    return 0;  // files are read here, in one pass
-}
-
-std::size_t size_from_start(int)
-{
-    return 0;
-}
-
-long read_at(int, void*, std::size_t, std::size_t)
-{
-    return -1;
-}
-
 bool write_all(int file, const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -87,11 +70,6 @@ void close_input(int file)
     _close(file);
 }
 
-unsigned usable_processors()
-{
-    return std::thread::hardware_concurrency();
-}
-
 bool seek_input(int file, std::size_t offset)
 {
     return _lseeki64(file, static_cast<long long>(offset), SEEK_SET) >= 0;
@@ -103,7 +81,6 @@ input_windows::~input_windows() = default;
 std::size_t input_windows::granularity() { return 65536; }
 const char* input_windows::map(std::size_t, std::size_t) { return nullptr; }
 void input_windows::unmap() {}
-void input_windows::unmap(int) {}
 bool input_windows::cut_short() const { return false; }
 
 #else
@@ -126,40 +103,6 @@ long read_some(int file, void* buffer, std::size_t size)
     return static_cast<long>(got);
 }
 
-std::size_t file_size(int file)
-{
-    struct stat status;
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
-        static_cast<std::uintmax_t>(status.st_size) > std::numeric_limits<std::size_t>::max())
-        return 0;
-    return static_cast<std::size_t>(status.st_size);
-}
-
-std::size_t size_from_start(int file)
-{
-    const std::size_t size = file_size(file);
-    return size != 0 && ::lseek(file, 0, SEEK_CUR) == 0 ? size : 0;
-}
-
-long read_at(int file, void* buffer, std::size_t size, std::size_t offset)
-{
-    char* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        if (offset + done > static_cast<std::size_t>(std::numeric_limits<off_t>::max()))
-            return -1;
-        const ssize_t got = ::pread(file, bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
-}
-
 bool write_all(int file, const void* data, std::size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -180,17 +123,6 @@ void close_input(int file)
     ::close(file);
 }
 
-unsigned usable_processors()
-{
-#ifdef __linux__
-    // The processors this process may use, as the affinity mask or a cpuset limits them.
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
 bool seek_input(int file, std::size_t offset)
 {
     return offset <= static_cast<std::size_t>(std::numeric_limits<off_t>::max()) &&
@@ -199,11 +131,11 @@ bool seek_input(int file, std::size_t offset)
 
 namespace {
 
-// What the SIGBUS handler needs to know of the two windows of one file. The handler runs
-// on the thread that touched the page, so plain atomics are all the locking there is.
+// What the SIGBUS handler needs to know of one mapped window. The handler runs on the
+// thread that touched the page, so plain atomics are all the locking there is.
 struct window_guard {
-    std::atomic<std::uintptr_t> begin[2] = {0, 0};
-    std::atomic<std::uintptr_t> end[2] = {0, 0};
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
     std::atomic<bool> gone_page{false};
     std::atomic<bool> taken{false};
 };
@@ -220,17 +152,15 @@ void on_bus_error(int, siginfo_t* info, void*)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (window_guard& guard : guards) {
-        for (int which = 0; which < 2; ++which) {
-            const std::uintptr_t begin = guard.begin[which].load();
-            const std::uintptr_t end = guard.end[which].load();
-            if (begin <= at && at < end) {
-                const std::uintptr_t page = at & ~(page_size.load() - 1);
-                void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
-                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-                if (zeros != MAP_FAILED) {
-                    guard.gone_page.store(true);
-                    return;
-                }
+        const std::uintptr_t begin = guard.begin.load();
+        const std::uintptr_t end = guard.end.load();
+        if (begin <= at && at < end) {
+            const std::uintptr_t page = at & ~(page_size.load() - 1);
+            void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zeros != MAP_FAILED) {
+                guard.gone_page.store(true);
+                return;
             }
         }
     }
@@ -286,8 +216,7 @@ std::size_t input_windows::granularity()
 
 const char* input_windows::map(std::size_t offset, std::size_t size)
 {
-    const int which = 1 - last_;
-    unmap(which);
+    unmap();
     if (slot_ < 0 || size == 0 || offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max()))
         return nullptr;
     int flags = MAP_PRIVATE;
@@ -297,29 +226,22 @@ const char* input_windows::map(std::size_t offset, std::size_t size)
     void* at = ::mmap(nullptr, size, PROT_READ, flags, file_, static_cast<off_t>(offset));
     if (at == MAP_FAILED)
         return nullptr;
-    window_[which] = static_cast<char*>(at);
-    window_size_[which] = size;
-    last_ = which;
-    guards[slot_].end[which].store(reinterpret_cast<std::uintptr_t>(at) + size);
-    guards[slot_].begin[which].store(reinterpret_cast<std::uintptr_t>(at));
+    window_ = static_cast<char*>(at);
+    window_size_ = size;
+    guards[slot_].end.store(reinterpret_cast<std::uintptr_t>(window_) + size);
+    guards[slot_].begin.store(reinterpret_cast<std::uintptr_t>(window_));
     mapped_end_ = std::max(mapped_end_, offset + size);
-    return window_[which];
+    return window_;
 }
 
 void input_windows::unmap()
 {
-    unmap(0);
-    unmap(1);
-}
-
-void input_windows::unmap(int which)
-{
-    if (window_[which] == nullptr)
+    if (window_ == nullptr)
         return;
-    guards[slot_].begin[which].store(0);
-    guards[slot_].end[which].store(0);
-    ::munmap(window_[which], window_size_[which]);
-    window_[which] = nullptr;
+    guards[slot_].begin.store(0);
+    guards[slot_].end.store(0);
+    ::munmap(window_, window_size_);
+    window_ = nullptr;
 }
 
 bool input_windows::cut_short() const
