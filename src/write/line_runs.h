@@ -338,52 +338,23 @@ template <text_code from, text_code to, bool crlf, bool settle>
         }
         if constexpr (from == code_sjis && !crlf) {
             // A half-width katakana in a line the detector reads as Shift JIS is widened where
-            // it stands, and the block goes on after it, its pairs starting afresh.
-            const __m256i v = load32(in + at);
-            const __m256i next = load32(in + at + 1);
-            const std::uint32_t lfs = line_runs::equal_bits(v, 0x0A);
-            auto stop_bit = static_cast<unsigned>(stop - at);
-            std::uint64_t seconds = 0;
-            while (stop_bit < 32 && in_range(in[at + stop_bit], 0xA1, 0xDF)) {
-                const std::size_t kana_at = at + stop_bit;
-                if (settle ? !line.settled
-                           : widened.line != line_start && read_before(kana_at) != from)
-                    break;
+            // it stands, with a sound mark after it; blocks go on from the next character.
+            // Their bytes are read again, rather than the converted block from memory, where
+            // a load across the store before it would wait for the store.
+            if (in_range(in[stop], 0xA1, 0xDF) &&
+                (settle ? line.settled : widened.line == line_start || read_before(stop) == from)) {
                 if (widened.line != line_start) {
                     widened.line = line_start;
                     widened.shift = shift;
                 }
-                if (stop_bit == 31 && in_range(in[kana_at + 1], 0xDE, 0xDF))
-                    break;  // its sound mark would be the next block's first byte
                 const std::size_t spans =
-                    line_runs::widen_sjis_kana<to>(in + kana_at, out + shift + static_cast<std::ptrdiff_t>(kana_at));
+                    line_runs::widen_sjis_kana<to>(in + stop, out + shift + static_cast<std::ptrdiff_t>(stop));
                 shift += 2 - static_cast<std::ptrdiff_t>(spans);
-                const auto begin = stop_bit + static_cast<unsigned>(spans);
-                if (begin == 32) {
-                    seconds = 0;
-                    stop_bit = 32;
-                    break;
-                }
-                const wide_marks rest = sjis_marks(v, next, 0, begin);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes),
-                                   to == code_euc ? sjis_to_euc(v, next, rest) : v);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + shift + static_cast<std::ptrdiff_t>(at + begin)),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(converted_bytes + begin)));
-                stop_bit = static_cast<unsigned>(std::countr_zero(rest.stops & ~lfs));
-                seconds = rest.seconds;
-                const std::uint32_t segment = bits_below(stop_bit) & ~bits_below(begin);
-                if (!line_runs::follow_lines<from>(v, next, rest, lfs & segment, segment, at, settle, line_start,
-                                                   line))
-                    return line_extent(true);
-            }
-            if (stop_bit == 32) {
-                carry = seconds >> 32;
-                last = in[at + 31];
-                at += 32;
+                at = stop + spans;
+                carry = 0;
+                last = in[at - 1];
                 continue;
             }
-            stop = at + stop_bit;
-            lfs_from_stop = lfs >> stop_bit;
         }
         if constexpr (!crlf) {
             if (in[stop] == 0x0D && in[stop + 1] == 0x0A)
