@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 
+// TAB, LF, CR, SO and SI: control bytes that still leave a line text.
+constexpr bool is_text_control(std::uint8_t b)
+{
+    return b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F;
+}
+
 // The escapes that make a line JIS; every other escape makes it not text.
 text_code classify_escape(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
 {
@@ -48,8 +54,7 @@ text_code code_of_item(const std::uint8_t* p, std::size_t n)
         return n >= 2 ? classify_pair(b, p[1]) : code_undecided;
     if (b == esc)
         return n >= 4 ? classify_escape(p[1], p[2], p[3]) : code_undecided;
-    const bool text = b >= 0x20 || b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F;
-    return text ? code_undecided : code_not_text;
+    return b >= 0x20 || is_text_control(b) ? code_undecided : code_not_text;
 }
 
 text_code detect_code(std::string_view line)
@@ -75,8 +80,8 @@ text_code detect_code_from(std::string_view line, std::size_t start)
             position += 2;  // the trail is stepped over unclassified, even an ESC
         } else if (b >= 0x20) {
             position += ascii_run<true>(bytes + position, length - position);  // most of a line
-        } else if (b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F) {
-            ++position;  // TAB, LF, CR, SO, SI are still text
+        } else if (is_text_control(b)) {
+            ++position;
         } else if (b == esc) {
             return classify_escape(at(position + 1), at(position + 2), at(position + 3));
         } else {

@@ -239,7 +239,7 @@ template <text_code from, text_code to, bool crlf, bool settle>
         std::ptrdiff_t shift = 0;
     } widened;
     bool refused = true;
-    // A block, read again after each CR or kana. Only its first half is stored to; the rest,
+    // A block, read again after each dropped CR. Only its first half is stored to; the rest,
     // read past it, is zeros, set by one store rather than a call of memset at every run.
     alignas(32) std::uint8_t converted_bytes[64];
     _mm256_store_si256(reinterpret_cast<__m256i*>(converted_bytes + 32), _mm256_setzero_si256());
