@@ -15,7 +15,7 @@
 #include "detect/detect_code.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
-#include "front/platform_io.h"
+#include "platform/platform_io.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "detect/detect_code.h"
+#include "fast/kernels.h"
 #include "front/convert_line.h"
 #include "line_model.h"
+#include "reference/plain_writers.h"
 
 namespace {
 
@@ -16,11 +18,6 @@ using namespace tavrik;
 using namespace tavrik::fuzz;
 
 constexpr text_code encodings[] = {code_jis, code_sjis, code_euc};
-
-reader_fn reader_for(text_code code)
-{
-    return code == code_jis ? read_jis : code == code_euc ? read_euc : read_sjis;
-}
 
 bool starts_with(std::string_view bytes, std::size_t at, std::string_view prefix)
 {
@@ -119,5 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(out == model.bytes, "converted line equals the model");
         }
     }
+
+    // Every vector level the machine has, against the reference loop.
+    const vector_level machine = machine_vector_level();
+    for (const vector_level level : {vector_level::scalar, vector_level::sse2, vector_level::avx2}) {
+        if (level > machine)
+            continue;
+        use_vector_level(level);
+        for (const text_code output : encodings)
+            for (const text_code assumption : encodings)
+                require(convert_line(line, output, assumption) == plain_convert_line(line, output, assumption),
+                        "every vector level converts as the reference does");
+    }
+    use_vector_level(machine);
     return 0;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "normalize/kana_tables.h"
-#include "read/code_char.h"
+#include "read/sound_mark.h"
+#include "core/code_char.h"
 #include "read/readers.h"
 
 namespace tavrik::fuzz {

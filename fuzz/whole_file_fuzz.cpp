@@ -6,14 +6,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fast/kernels.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
 #include "front/line_io.h"
 #include "line_model.h"
+#include "reference/plain_writers.h"
 
 namespace {
 
@@ -100,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    // Two setting bytes: the pair of codes, file or pipe, the read block size and the
-    // output capacity.
+    // Two setting bytes: the pair of codes, file or pipe, the vector level (at most the
+    // machine's), the read block size and the output capacity.
     const text_code output = encodings[data[0] % 3];
     const text_code assumption = encodings[data[0] / 3 % 3];
     const bool through_pipe = data[0] / 9 % 2 == 1;
+    const auto level = std::min(static_cast<vector_level>(data[0] / 18 % 3), machine_vector_level());
+    use_vector_level(level);
     const std::size_t block_size = 1 + data[1] % 32;
     const std::size_t capacity = 1 + data[1] / 32 * 9;
     data += 2;
@@ -143,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string expected;
     for (const std::string& line : expected_lines)
-        expected.append(convert_line(line, output, assumption)).append(line_end);
+        expected.append(plain_convert_line(line, output, assumption)).append(line_end);
     require(written == expected, "the output is the converted lines, each with its line end");
 
     // The line loop of the tool, with its runs of lines converted in one go, writes the same.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "read/ascii_run.h"
+#include "fast/text_scan.h"
 #include "test_support.h"
 
 namespace tavrik {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tavrik::test {
+namespace tavrik::test::jis {
 
 inline const std::string kanji_in = "1B 24 42 ";               // ESC $ B
 inline const std::string kanji_in_1978 = "1B 24 40 ";          // ESC $ @
@@ -18,4 +18,4 @@ inline const std::string ascii_in_short = "1B 48 ";            // ESC H
 inline const std::string shift_out = "0E ";                    // SO
 inline const std::string shift_in = "0F ";                     // SI
 
-}  // namespace tavrik::test
+}  // namespace tavrik::test::jis

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "normalize/kana_tables.h"
+#include "read/sound_mark.h"
 #include "normalize/normalize.h"
 
 namespace tavrik {

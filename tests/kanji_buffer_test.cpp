@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "write/kanji_buffer.h"
+#include "reference/kanji_buffer.h"
 
 namespace tavrik {
 namespace {

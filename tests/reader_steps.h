@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "read/code_char.h"
+#include "core/code_char.h"
 #include "test_support.h"
 
 namespace tavrik::test {

@@ -12,10 +12,11 @@
 #include "detect/detect_code.h"
 #include "front/convert_line.h"
 #include "front/convert_stream.h"
+#include "fast/kernels.h"
+#include "line_writers.h"
 #include "read/readers.h"
+#include "reference/plain_writers.h"
 #include "test_support.h"
-#include "write/line_runs.h"
-#include "write/writers.h"
 
 namespace tavrik {
 namespace {
@@ -68,23 +69,17 @@ std::vector<std::string> random_lines()
 
 struct reader_case {
     const char* name;
-    reader_fn reader;
+    text_code code;
 };
 
-const reader_case readers[] = {{"read_jis", read_jis}, {"read_sjis", read_sjis}, {"read_euc", read_euc}};
+const reader_case readers[] = {{"read_jis", code_jis}, {"read_sjis", code_sjis}, {"read_euc", code_euc}};
 
 struct writer_case {
     const char* name;
     text_code code;
-    writer_fn fast;
-    writer_fn plain;
 };
 
-const writer_case writers[] = {
-    {"write_jis", code_jis, write_jis, plain_write_jis},
-    {"write_sjis", code_sjis, write_sjis, plain_write_sjis},
-    {"write_euc", code_euc, write_euc, plain_write_euc},
-};
+const writer_case writers[] = {{"write_jis", code_jis}, {"write_sjis", code_sjis}, {"write_euc", code_euc}};
 
 // Every line through every reader and writer, the fast path against the plain loop.
 void expect_fast_path_matches_plain_loop(const std::vector<std::string>& lines)
@@ -93,8 +88,8 @@ void expect_fast_path_matches_plain_loop(const std::vector<std::string>& lines)
         for (const auto& writer : writers) {
             SCOPED_TRACE(std::string(reader.name) + " with " + writer.name);
             for (const std::string& line : lines) {
-                const std::string fast = writer.fast(line, reader.reader);
-                const std::string plain = writer.plain(line, reader.reader);
+                const std::string fast = test::fast_write(writer.code, line, reader.code);
+                const std::string plain = test::plain_write(writer.code, line, reader.code);
                 if (fast != plain) {
                     SCOPED_TRACE("line " + to_hex(line));
                     EXPECT_EQ(to_hex(fast), to_hex(plain));
@@ -159,14 +154,14 @@ TEST(reencode_fast_path, long_runs_of_pairs_match_plain_loop)
 TEST(reencode_fast_path, every_byte_pair_matches_plain_loop)
 {
     struct kanji_case {
-        reader_fn reader;
+        text_code code;
         const char* name;
         const char* kanji;  // puts the reader in a run of pairs
     };
     const kanji_case cases[] = {
-        {read_jis, "read_jis", "1B 24 42 30 21"},  // ESC $ B 亜
-        {read_sjis, "read_sjis", "88 9F"},         // 亜
-        {read_euc, "read_euc", "B0 A1"},           // 亜
+        {code_jis, "read_jis", "1B 24 42 30 21"},  // ESC $ B 亜
+        {code_sjis, "read_sjis", "88 9F"},         // 亜
+        {code_euc, "read_euc", "B0 A1"},           // 亜
     };
     for (const auto& reader : cases) {
         const std::string kanji = from_hex(reader.kanji);
@@ -176,8 +171,8 @@ TEST(reencode_fast_path, every_byte_pair_matches_plain_loop)
             for (std::uint32_t pair = 0; pair < 0x10000 && faults < 3; ++pair) {
                 const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair)};
                 for (const std::string& line : {bytes, kanji + bytes + "A", kanji + bytes}) {
-                    const std::string fast = writer.fast(line, reader.reader);
-                    const std::string plain = writer.plain(line, reader.reader);
+                    const std::string fast = test::fast_write(writer.code, line, reader.code);
+                    const std::string plain = test::plain_write(writer.code, line, reader.code);
                     if (fast != plain) {
                         ++faults;
                         ADD_FAILURE() << "line " << to_hex(line) << ": " << to_hex(fast)
@@ -189,18 +184,6 @@ TEST(reencode_fast_path, every_byte_pair_matches_plain_loop)
     }
 }
 
-// The line converter from the detector and the plain writers alone.
-std::string plain_convert_line(std::string_view line, const writer_case& writer, text_code assumption)
-{
-    text_code code = detect_code(line);
-    if (code == code_undecided)
-        code = assumption;
-    if (code == code_ascii || code == code_not_text)
-        return std::string(line);
-    const reader_fn reader = code == code_jis ? read_jis : code == code_euc ? read_euc : read_sjis;
-    return writer.plain(line, reader);
-}
-
 TEST(reencode_fast_path, convert_line_matches_plain_loop_for_every_output_and_assumption)
 {
     const text_code assumptions[] = {code_jis, code_sjis, code_euc};
@@ -210,7 +193,7 @@ TEST(reencode_fast_path, convert_line_matches_plain_loop_for_every_output_and_as
         for (const text_code assumption : assumptions) {
             SCOPED_TRACE(std::string(writer.name) + ", assumption " + std::to_string(assumption));
             for (const std::string& line : lines) {
-                const std::string expected = plain_convert_line(line, writer, assumption);
+                const std::string expected = plain_convert_line(line, writer.code, assumption);
                 std::string appended = prefix;
                 convert_line_into(appended, line, writer.code, assumption);
                 const std::string fast = convert_line(line, writer.code, assumption);
@@ -518,23 +501,22 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
 // at every line of files in every code, with and without katakana and CR LF line ends.
 TEST(reencode_fast_path, refused_lines_read_as_runs_say)
 {
-#ifdef TAVRIK_WIDE_STEPS
-    if (!has_wide_blocks())
-        GTEST_SKIP() << "the processor has no AVX2";
-    using run_fn = run_extent (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+    const fast_kernels& kernels = active_kernels();
+    if (!kernels.has_runs)
+        GTEST_SKIP() << "no runs of lines at this vector level";
     struct named_run {
         const char* name;
         run_fn run;
     };
     const named_run runs[] = {
-        {"SJIS to EUC", convert_line_run<code_sjis, code_euc, false, false>},
-        {"SJIS to SJIS, settling", convert_line_run<code_sjis, code_sjis, false, true>},
-        {"SJIS to SJIS, CR LF", convert_line_run<code_sjis, code_sjis, true, false>},
-        {"EUC to SJIS, settling", convert_line_run<code_euc, code_sjis, false, true>},
-        {"EUC to EUC", convert_line_run<code_euc, code_euc, false, false>},
-        {"EUC to SJIS, settling, CR LF", convert_line_run<code_euc, code_sjis, true, true>},
-        {"JIS to SJIS", convert_jis_line_run<code_sjis>},
-        {"JIS to EUC", convert_jis_line_run<code_euc>},
+        {"SJIS to EUC", kernels.run_for(code_sjis, code_euc, false, false)},
+        {"SJIS to SJIS, settling", kernels.run_for(code_sjis, code_sjis, true, false)},
+        {"SJIS to SJIS, CR LF", kernels.run_for(code_sjis, code_sjis, false, true)},
+        {"EUC to SJIS, settling", kernels.run_for(code_euc, code_sjis, true, false)},
+        {"EUC to EUC", kernels.run_for(code_euc, code_euc, false, false)},
+        {"EUC to SJIS, settling, CR LF", kernels.run_for(code_euc, code_sjis, true, true)},
+        {"JIS to SJIS", kernels.run_for(code_jis, code_sjis, false, false)},
+        {"JIS to EUC", kernels.run_for(code_jis, code_euc, false, false)},
     };
     std::mt19937 random(517);
     const std::string file = pair_lines_file(random) + pair_lines_file(random, true);
@@ -555,9 +537,6 @@ TEST(reencode_fast_path, refused_lines_read_as_runs_say)
         // Each run says it for enough lines that the test means something.
         EXPECT_GT(told, 100u) << run.name;
     }
-#else
-    GTEST_SKIP() << "built without the AVX2 steps";
-#endif
 }
 
 }  // namespace

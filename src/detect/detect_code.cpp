@@ -3,19 +3,12 @@
 
 #include <cstdint>
 
-#include "read/ascii_run.h"
+#include "core/byte_words.h"
+#include "core/named_bytes.h"
 
 namespace tavrik {
 
 namespace {
-
-constexpr std::uint8_t esc = 0x1B;
-
-// TAB, LF, CR, SO and SI: control bytes that still leave a line text.
-constexpr bool is_text_control(std::uint8_t b)
-{
-    return b == '\t' || b == '\n' || b == '\r' || b == 0x0E || b == 0x0F;
-}
 
 // The escapes that make a line JIS; every other escape makes it not text.
 text_code classify_escape(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)

@@ -1,7 +1,7 @@
 // Decides the encoding of one line from its first deciding item.
 #pragma once
 
-#include "read/code_char.h"
+#include "core/code_char.h"
 #include "tavrik/tavrik.h"  // declares detect_code
 
 #include <cstddef>

@@ -1,43 +1,24 @@
-// The one place that knows which reader and writer belong to which encoding.
+// The line converter of the library: detect, then copy the line or write it again.
 #include "front/convert_line.h"
 
-#include "read/readers.h"
-#include "write/writers.h"
+#include "fast/kernels.h"
+#include "write/output_growth.h"
 
 namespace tavrik {
-
-namespace {
-
-reader_fn reader_for(text_code code)
-{
-    switch (code) {
-    case code_jis: return read_jis;
-    case code_euc: return read_euc;
-    default: return read_sjis;
-    }
-}
-
-using append_fn = void (*)(std::string& result, std::string_view line, reader_fn reader);
-
-append_fn writer_for(text_code code)
-{
-    switch (code) {
-    case code_jis: return append_jis;
-    case code_euc: return append_euc;
-    default: return append_sjis;
-    }
-}
-
-}  // namespace
 
 void convert_line_into(std::string& result, std::string_view line, text_code output_code,
                        text_code input_assumption)
 {
     const text_code line_code = line_code_of(line, input_assumption);
-    if (is_copied(output_code, line_code))
+    if (is_copied(output_code, line_code)) {
         result.append(line);
-    else
-        writer_for(output_code)(result, line, reader_for(line_code));
+        return;
+    }
+    const std::size_t start = result.size();
+    result.resize(start + output_room(output_code, line.size()));
+    auto* base = reinterpret_cast<std::uint8_t*>(result.data());
+    const std::uint8_t* end = active_kernels().write_line(base + start, line, line_code, output_code);
+    result.resize(static_cast<std::size_t>(end - base));
 }
 
 std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption)

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "detect/detect_code.h"
-#include "read/code_char.h"
+#include "core/code_char.h"
 #include "tavrik/tavrik.h"  // declares convert_line
 
 namespace tavrik {

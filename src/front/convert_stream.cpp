@@ -5,10 +5,10 @@
 
 #include <cstring>
 
+#include "fast/kernels.h"
+#include "fast/text_scan.h"
 #include "front/convert_line.h"
-#include "read/ascii_run.h"
-#include "write/line_runs.h"
-#include "write/writers.h"
+#include "write/output_growth.h"
 
 namespace tavrik {
 
@@ -27,38 +27,22 @@ struct run_state {
     bool crlf = false;     // lines end in CR LF: runs drop the CRs inside their blocks
 };
 
-// A run of Shift JIS or EUC-JP lines: once lines end in CR LF, the version that drops their
-// CRs itself, else the one without that step, which is leaner.
-template <text_code from, text_code to>
-run_extent two_byte_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool settle, bool& crlf)
+// One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
+// two-byte runs drop their CRs themselves; before, the runs without that step, which are
+// leaner, say when they meet one.
+run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
+                  std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf)
 {
+    const bool settle = from != input_assumption;
     if (crlf)
-        return convert_line_run<from, to, true>(in, n, out, settle);
-    run_extent done = convert_line_run<from, to, false>(in, n, out, settle);
+        return kernels.run_for(from, output_code, settle, true)(in, n, out);
+    run_extent done = kernels.run_for(from, output_code, settle, false)(in, n, out);
     if (done.crlf()) {
         crlf = true;
         if (done.in() == 0)
-            done = convert_line_run<from, to, true>(in, n, out, settle);
+            done = kernels.run_for(from, output_code, settle, true)(in, n, out);
     }
     return done;
-}
-
-// One run of the lines at the start of in[0..n) in `from`, to out.
-run_extent run_of(text_code from, const std::uint8_t* in, std::size_t n, std::uint8_t* out, text_code output_code,
-                  text_code input_assumption, bool& crlf)
-{
-    const bool settle = from != input_assumption;
-    if (output_code == code_jis)
-        return from == code_euc ? convert_line_run_to_jis<code_euc>(in, n, out, settle)
-                                : convert_line_run_to_jis<code_sjis>(in, n, out, settle);
-    if (from == code_jis)
-        return output_code == code_euc ? convert_jis_line_run<code_euc>(in, n, out)
-                                       : convert_jis_line_run<code_sjis>(in, n, out);
-    if (from == code_euc)
-        return output_code == code_euc ? two_byte_run<code_euc, code_euc>(in, n, out, settle, crlf)
-                                       : two_byte_run<code_euc, code_sjis>(in, n, out, settle, crlf);
-    return output_code == code_euc ? two_byte_run<code_sjis, code_euc>(in, n, out, settle, crlf)
-                                   : two_byte_run<code_sjis, code_sjis>(in, n, out, settle, crlf);
 }
 
 // The code the detector gives the line at the start of bytes, when it ends there. It only
@@ -86,13 +70,13 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         ahead = ahead.substr(0, run_reach);
     const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
     const std::size_t n = ahead.size();
-    std::uint8_t* const at = out.reserve((output_code == code_jis ? 4 : 2) * n + 32);
+    std::uint8_t* const at = out.reserve(run_room(output_code, n));
     std::size_t taken = 0;
     std::size_t written = 0;
     run.code = from;
     for (;;) {
-        const run_extent done = run_of(run.code, in + taken, n - taken, at + written, output_code, input_assumption,
-                                       run.crlf);
+        const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
+                                       input_assumption, run.crlf);
         taken += done.in();
         written += done.out();
         run.refused = done.refused();
@@ -128,11 +112,7 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
         return line_code;
     }
     std::uint8_t* at = out.reserve(output_room(output_code, line.size()) + line_end.size());
-    switch (output_code) {
-    case code_jis: at = write_jis_at(at, line, line_code); break;
-    case code_euc: at = write_euc_at(at, line, line_code); break;
-    default: at = write_sjis_at(at, line, line_code); break;
-    }
+    at = active_kernels().write_line(at, line, line_code, output_code);
     out.commit(put_line_end(at));
     return line_code;
 }
@@ -142,7 +122,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
 {
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
-    const bool runs = line_end == "\n" && has_wide_blocks() && has_line_runs(code_sjis, output_code);
+    const bool runs = line_end == "\n" && active_kernels().has_runs && has_line_runs(code_sjis, output_code);
     run_state run{input_assumption == code_euc ? code_euc : code_sjis};
     std::string_view line;
     while (!out.failed()) {

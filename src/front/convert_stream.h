@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "front/line_io.h"
-#include "read/code_char.h"
+#include "core/code_char.h"
 
 namespace tavrik {
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "front/platform_io.h"
-#include "read/ascii_run.h"
+#include "platform/platform_io.h"
+#include "core/named_bytes.h"
+#include "fast/text_scan.h"
 
 namespace tavrik {
 
 namespace {
 
-constexpr char end_of_file_mark = 0x1A;
 
 // Appends bytes to the line without their 0x0D bytes.
 void append_without_cr(std::string& line, const char* bytes, std::size_t size)
@@ -169,7 +169,7 @@ void line_reader::know_rare_bytes(std::size_t through)
         return found == rare_to_ ? find(data_, rare_to_, to, c) : found;
     };
     next_cr_ = search_on(next_cr_, '\r');
-    next_mark_ = search_on(next_mark_, end_of_file_mark);
+    next_mark_ = search_on(next_mark_, static_cast<char>(end_of_file_mark));
     rare_to_ = to;
 }
 
@@ -187,7 +187,7 @@ bool line_reader::read_line(std::string& line)
         // The line's own bytes are searched when the search has not passed them: a line
         // that goes on from the last block must not cost a search of the whole block.
         const bool known = position_ <= rare_to_ && run_end <= rare_to_;
-        const std::size_t mark = known ? next_mark_ : find(data_, position_, run_end, end_of_file_mark);
+        const std::size_t mark = known ? next_mark_ : find(data_, position_, run_end, static_cast<char>(end_of_file_mark));
         const std::size_t cr = known ? next_cr_ : find(data_, position_, run_end, '\r');
 
         // Nothing from the first 0x1A onward belongs to the input.

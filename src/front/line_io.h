@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/platform_io.h"
+#include "platform/platform_io.h"
 
 namespace tavrik {
 

@@ -4,7 +4,7 @@
 #include "front/convert_stream.h"
 #include "front/line_io.h"
 #include "front/options.h"
-#include "front/platform_io.h"
+#include "platform/platform_io.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "read/code_char.h"
+#include "core/code_char.h"
 
 namespace tavrik {
 

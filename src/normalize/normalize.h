@@ -1,11 +1,16 @@
 // Rewrites each decoded character before it is written: IBM remapping, then kana widening.
 #pragma once
 
-#include "read/code_char.h"
+#include "core/code_char.h"
 
 namespace tavrik {
 
 inline constexpr std::uint32_t ibm_extension_first = 0x9321;  // Shift JIS FA 40
+
+// The kanji rows that normalize_char never changes: every row before the IBM extension's.
+// The fast paths copy pairs of these rows without asking it.
+inline constexpr std::uint32_t last_unchanged_row = (ibm_extension_first >> 8) - 1;
+static_assert((ibm_extension_first & 0xFF) == 0x21, "the IBM extension starts a row");
 
 // Moves an IBM extension code (rows 0x93..0x97) onto its NEC-selected or NEC row-13 code.
 void map_ibm_extension(code_char& c);

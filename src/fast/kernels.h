@@ -1,0 +1,75 @@
+// The fast paths of one vector level, and the one dispatch point that picks the level:
+// every caller reaches the kernels through active_kernels().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/code_char.h"
+#include "fast/run_extent.h"
+
+namespace tavrik {
+
+enum class vector_level { scalar, sse2, avx2 };
+
+// Whether the runs of lines serve lines read in `from` and written in `to`: Shift JIS and
+// EUC-JP both ways, JIS in, JIS out of the two-byte codes.
+constexpr bool has_line_runs(text_code from, text_code to)
+{
+    const bool two_byte_codes = from == code_sjis || from == code_euc;
+    return (two_byte_codes || from == code_jis) && (to == code_sjis || to == code_euc || (two_byte_codes && to == code_jis));
+}
+
+// Converts the whole lines at the start of in[0..n) that the detector reads in the run's
+// `from` code to its `to` code, at out, which has run_room(to, n) bytes.
+using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+
+struct fast_kernels {
+    vector_level level;
+
+    // Writes one line read in line_code (code_jis, code_euc, else Shift JIS) in output_code
+    // (code_jis, code_euc, else Shift JIS) at out, which has output_room bytes; bytes after
+    // the output may be overwritten within that room. Returns the end of what it wrote.
+    std::uint8_t* (*write_line)(std::uint8_t* out, std::string_view line, text_code line_code, text_code output_code);
+
+    // The runs of lines, by [from - code_jis][to - code_jis][settle][crlf], where
+    // has_line_runs(from, to). With settle, a line whose pairs both codes allow is left out:
+    // the detector reads it in the input assumption, which is not `from`. With crlf, the
+    // 0x0D of each CR LF is dropped; without, a two-byte run ends at the first CR LF,
+    // telling so (JIS runs take CR LF either way). All null where the level has no runs.
+    run_fn runs[3][3][2][2];
+    bool has_runs;
+
+    // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end; lines_end
+    // moves past the last 0x0A in them. Null where the level has no such steps.
+    std::size_t (*plain_steps)(const std::uint8_t* p, std::size_t i, std::size_t n, std::size_t& lines_end);
+
+    run_fn run_for(text_code from, text_code to, bool settle, bool crlf) const
+    {
+        return runs[from - code_jis][to - code_jis][settle][crlf];
+    }
+};
+
+extern const fast_kernels scalar_kernels;
+extern const fast_kernels sse2_kernels;  // only in builds with the vector kernels
+extern const fast_kernels avx2_kernels;
+
+namespace dispatch {
+extern const fast_kernels* active;
+}
+
+// The kernels of the highest level the processor and the build have, lowered by the
+// environment variable TAVRIK_VECTOR_LEVEL (scalar, sse2) so that tests can run each level.
+inline const fast_kernels& active_kernels()
+{
+    return *dispatch::active;
+}
+
+// The highest level that the processor and the build have.
+vector_level machine_vector_level();
+
+// Makes level the active one, for tests; false, changing nothing, above machine_vector_level.
+bool use_vector_level(vector_level level);
+
+}  // namespace tavrik

@@ -1,0 +1,47 @@
+// What a run of lines tells the line loop: how far it went, and why it stopped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/code_char.h"
+
+namespace tavrik {
+
+// Runs are given fewer input bytes than this, so that their extent packs into one word.
+inline constexpr std::size_t max_run_input = std::size_t{1} << 26;
+
+// How far a run went: its input bytes, and the output bytes it wrote for them; refused
+// when it ended at a line it does not take, not at the end of its input; crlf when it
+// ended at a CR LF, which only a run that drops CRs takes; next_code, the detector's answer
+// for the line refused when the run has seen the item that decides it, else code_undecided.
+// One word, so that it comes back in a register through every choice of run: a struct of
+// fields went through the stack, where loads wider than the stores before them stalled at
+// every switch of code.
+class run_extent {
+public:
+    constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false,
+                         text_code next_code = code_undecided)
+        : word_(std::uint64_t{in} | std::uint64_t{out} << out_shift | std::uint64_t{refused} << refused_bit |
+                std::uint64_t{crlf} << crlf_bit | static_cast<std::uint64_t>(next_code + 1) << code_shift)
+    {
+    }
+
+    constexpr std::size_t in() const { return static_cast<std::size_t>(word_ & in_mask); }
+    constexpr std::size_t out() const { return static_cast<std::size_t>(word_ >> out_shift & out_mask); }
+    constexpr bool refused() const { return (word_ >> refused_bit & 1) != 0; }
+    constexpr bool crlf() const { return (word_ >> crlf_bit & 1) != 0; }
+    constexpr text_code next_code() const { return static_cast<text_code>(static_cast<int>(word_ >> code_shift) - 1); }
+
+private:
+    // in, below max_run_input; out, at most 4 times that and 32 more; then the flags.
+    static constexpr unsigned out_shift = 26;
+    static constexpr std::uint64_t in_mask = (std::uint64_t{1} << out_shift) - 1;
+    static constexpr std::uint64_t out_mask = (std::uint64_t{1} << 29) - 1;
+    static constexpr unsigned refused_bit = 55;
+    static constexpr unsigned crlf_bit = 56;
+    static constexpr unsigned code_shift = 57;  // the code plus 1, as code_undecided is -1
+    std::uint64_t word_;
+};
+
+}  // namespace tavrik

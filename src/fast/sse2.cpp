@@ -1,0 +1,30 @@
+// The kernels of SSE2, which every x86-64 processor has: the line loop with blocks of 16
+// bytes, no runs of lines.
+#include "fast/kernel_headers.h"
+#include "fast/vec128.h"
+
+namespace tavrik {
+namespace sse2 {
+
+#include "fast/blocks.inc"
+
+constexpr bool level_has_blocks = true;
+constexpr bool level_has_wide_blocks = false;
+
+template <text_code from, text_code to>
+[[gnu::always_inline]] inline void narrow_blocks(const std::uint8_t*& at, std::uint8_t*& out, const std::uint8_t* end)
+{
+    convert_blocks<vec128, from, to>(at, out, end);
+}
+
+// Never called: the line loop asks level_has_wide_blocks first.
+template <text_code from, text_code to>
+void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
+
+#include "fast/line_loop.inc"
+
+}  // namespace sse2
+
+const fast_kernels sse2_kernels = {vector_level::sse2, sse2::write_line, {}, false, nullptr};
+
+}  // namespace tavrik

@@ -1,0 +1,69 @@
+// Sixteen bytes in an SSE2 register, which every x86-64 processor has: the operations the
+// block kernels and the text scans are written in.
+#pragma once
+
+#include <cstdint>
+
+#if !defined(TAVRIK_NO_VECTORS) && (defined(__SSE2__) || defined(_M_X64))
+#include <emmintrin.h>
+#define TAVRIK_SSE2 1
+
+namespace tavrik {
+
+struct vec128 {
+    using reg = __m128i;
+    using mask = unsigned;     // a bit per byte, bits 0..15
+    using seconds = unsigned;  // a bit per byte and one more, for the byte after the block
+    static constexpr unsigned bytes = 16;
+    static constexpr mask all = 0xFFFFu;
+
+    static reg load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(std::uint8_t* p, reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static reg splat(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+    static reg zero() { return _mm_setzero_si128(); }
+    static reg ones() { return _mm_set1_epi8(-1); }
+
+    static reg or_(reg a, reg b) { return _mm_or_si128(a, b); }
+    static reg and_(reg a, reg b) { return _mm_and_si128(a, b); }
+    static reg and_not(reg a, reg b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
+    static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
+    static reg half_down(reg v) { return _mm_and_si128(_mm_srli_epi16(v, 1), splat(0x7F)); }
+
+    static reg equal(reg v, reg w) { return _mm_cmpeq_epi8(v, w); }
+    static reg equal(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(v, splat(b)); }
+    // 0xFF in each byte from 0x80 up.
+    static reg eight_bit(reg v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
+    // 0xFF in each byte below b, bytes taken as signed: 8-bit bytes are below every b < 0x80.
+    static reg signed_below(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(splat(b), v); }
+
+    // 0xFF in each byte of v within lo..hi, as unsigned bytes.
+    static reg within(reg v, std::uint8_t lo, std::uint8_t hi)
+    {
+        const reg offset = _mm_sub_epi8(v, splat(lo));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(offset, splat(static_cast<std::uint8_t>(hi - lo))), _mm_setzero_si128());
+    }
+
+    static mask bits(reg m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+    static bool none(reg m) { return _mm_movemask_epi8(m) == 0; }
+
+    // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
+    // bytes, then one bit tested in each.
+    static reg bytes_of(mask m)
+    {
+        reg v = _mm_cvtsi32_si128(static_cast<int>(m & all));
+        v = _mm_unpacklo_epi8(v, v);
+        v = _mm_unpacklo_epi16(v, v);
+        v = _mm_unpacklo_epi32(v, v);
+        const reg bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
+        return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+    }
+
+    static reg select(reg m, reg yes, reg no) { return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no)); }
+
+    // The bytes of v one back, with last before the first.
+    static reg one_back(reg v, std::uint8_t last) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(last)); }
+};
+
+}  // namespace tavrik
+#endif

@@ -1,0 +1,86 @@
+// The plain re-encoding loop: read, normalise a copy, emit, one character at a time.
+#include "reference/plain_writers.h"
+
+#include <cstring>
+
+#include "detect/detect_code.h"
+#include "normalize/normalize.h"
+#include "read/readers.h"
+#include "reference/kanji_buffer.h"
+#include "write/writer_steps.h"
+
+namespace tavrik {
+
+namespace {
+
+template <typename Writer>
+std::string plain_write(std::string_view line, reader_fn reader, Writer writer)
+{
+    std::string result;
+    {
+        kanji_buffer out(result);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+        const std::size_t length = line.size();
+
+        // Readers look up to three bytes ahead and must see 0 past the end. The last
+        // four bytes are read from a zero-padded copy, so the line itself needs no padding.
+        constexpr std::size_t look_ahead = 3;
+        const std::size_t tail_start = length > look_ahead + 1 ? length - (look_ahead + 1) : 0;
+        std::uint8_t tail[2 * (look_ahead + 1)] = {};
+        if (length != 0)
+            std::memcpy(tail, bytes + tail_start, length - tail_start);
+
+        code_char record{set_ascii, 0};
+        std::size_t position = 0;
+        while (position < length) {
+            const std::uint8_t* at =
+                position < tail_start ? bytes + position : tail + (position - tail_start);
+            position += reader(at, record);
+            if (record.code == 0)
+                continue;  // escape, shift code or 0x00: nothing to write
+            code_char character = record;  // the reader's record keeps its shift state
+            normalize_char(character);
+            writer.emit(character, out);
+        }
+        writer.end_line(out);
+        out.flush();
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string plain_write_jis(std::string_view line, reader_fn reader)
+{
+    return plain_write(line, reader, jis_steps{});
+}
+
+std::string plain_write_euc(std::string_view line, reader_fn reader)
+{
+    return plain_write(line, reader, euc_steps{});
+}
+
+std::string plain_write_sjis(std::string_view line, reader_fn reader)
+{
+    return plain_write(line, reader, sjis_steps{});
+}
+
+plain_writer_fn plain_writer_for(text_code output_code)
+{
+    switch (output_code) {
+    case code_jis: return plain_write_jis;
+    case code_euc: return plain_write_euc;
+    default: return plain_write_sjis;
+    }
+}
+
+std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+{
+    const text_code detected = detect_code(line);
+    const text_code line_code = detected == code_undecided ? input_assumption : detected;
+    if (line_code == code_ascii || line_code == code_not_text)
+        return std::string(line);
+    return plain_writer_for(output_code)(line, reader_for(line_code));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,27 @@
+// The reference conversion: one reader call through the pointer per character, output
+// staged in a kanji_buffer, no fast path. The fast paths are tested against it byte for
+// byte; nothing installed uses it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/code_char.h"
+
+namespace tavrik {
+
+// Converts one line with the given reader; the result holds no line end.
+using plain_writer_fn = std::string (*)(std::string_view line, reader_fn reader);
+
+std::string plain_write_jis(std::string_view line, reader_fn reader);
+std::string plain_write_euc(std::string_view line, reader_fn reader);
+std::string plain_write_sjis(std::string_view line, reader_fn reader);
+
+// The writer of output_code (code_jis, code_euc; anything else Shift JIS).
+plain_writer_fn plain_writer_for(text_code output_code);
+
+// convert_line by the reference: the detector, then the line copied or written by the
+// plain writer with the reader of its code.
+std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption);
+
+}  // namespace tavrik

@@ -1,0 +1,51 @@
+// The JIS 7-bit writer's steps: an escape sequence on every switch of set, back to ASCII
+// at the end of the line.
+#pragma once
+
+#include "core/code_char.h"
+#include "core/named_bytes.h"
+
+namespace tavrik {
+
+constexpr bool is_double_byte(std::uint32_t set)
+{
+    return set == set_kanji || set == set_supplement;
+}
+
+struct jis_steps {
+    static constexpr text_code encoding = code_jis;
+
+    std::uint32_t last_set = set_ascii;
+
+    template <typename Out>
+    void emit(const code_char& c, Out& out)
+    {
+        switch_set(c.set, out);
+        out.put_code(c.code);
+    }
+
+    // The escape before a character of another set than the last one.
+    template <typename Out>
+    void switch_set(std::uint32_t set, Out& out)
+    {
+        if (set != last_set) {
+            if (set == set_kanji)
+                out.put_string(kanji_in);
+            else if (set == set_supplement)
+                out.put_string(supplement_in);
+            else if (is_double_byte(last_set))
+                out.put_string(ascii_in);  // single bytes share the ASCII designation
+            last_set = set;
+        }
+    }
+
+    // A line closed in set_byte also gets ESC ( B, though no switch to it wrote one.
+    template <typename Out>
+    void end_line(Out& out)
+    {
+        if (last_set != set_ascii)
+            out.put_string(ascii_in);
+    }
+};
+
+}  // namespace tavrik

@@ -1,0 +1,32 @@
+// The fast path and the reference for one line, as strings, for the tests that hold them
+// against each other and against their rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fast/kernels.h"
+#include "read/readers.h"
+#include "reference/plain_writers.h"
+#include "write/output_growth.h"
+
+namespace tavrik::test {
+
+// The line read in line_code and written in output_code by the active kernels.
+inline std::string fast_write(text_code output_code, std::string_view line, text_code line_code)
+{
+    std::string result(output_room(output_code, line.size()), '\0');
+    auto* base = reinterpret_cast<std::uint8_t*>(result.data());
+    const std::uint8_t* end = active_kernels().write_line(base, line, line_code, output_code);
+    result.resize(static_cast<std::size_t>(end - base));
+    return result;
+}
+
+// The same by the reference loop.
+inline std::string plain_write(text_code output_code, std::string_view line, text_code line_code)
+{
+    return plain_writer_for(output_code)(line, reader_for(line_code));
+}
+
+}  // namespace tavrik::test
