@@ -42,18 +42,18 @@ template <text_code from, text_code to>
 #include "fast/line_runs.inc"
 #include "fast/plain_steps.inc"
 
-// The run for each from, to, settle and crlf, as fast_kernels::runs holds them.
-template <text_code from, text_code to, bool settle, bool crlf>
+// The run for each from, to, must_settle and crlf, as fast_kernels::runs holds them.
+template <text_code from, text_code to, bool must_settle, bool crlf>
 constexpr run_fn run_of()
 {
     if constexpr (!has_line_runs(from, to))
         return nullptr;
     else if constexpr (to == code_jis)
-        return convert_line_run_to_jis<from, settle>;
+        return convert_line_run_to_jis<from, must_settle>;
     else if constexpr (from == code_jis)
         return convert_jis_line_run<to>;
     else
-        return convert_line_run<from, to, crlf, settle>;
+        return convert_line_run<from, to, crlf, must_settle>;
 }
 
 struct run_table {

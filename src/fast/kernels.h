@@ -33,8 +33,8 @@ struct fast_kernels {
     // the output may be overwritten within that room. Returns the end of what it wrote.
     std::uint8_t* (*write_line)(std::uint8_t* out, std::string_view line, text_code line_code, text_code output_code);
 
-    // The runs of lines, by [from - code_jis][to - code_jis][settle][crlf], where
-    // has_line_runs(from, to). With settle, a line whose pairs both codes allow is left out:
+    // The runs of lines, by [from - code_jis][to - code_jis][must_settle][crlf], where
+    // has_line_runs(from, to). With must_settle, a line whose pairs both codes allow is left out:
     // the detector reads it in the input assumption, which is not `from`. With crlf, the
     // 0x0D of each CR LF is dropped; without, a two-byte run ends at the first CR LF,
     // telling so (JIS runs take CR LF either way). All null where the level has no runs.
@@ -45,9 +45,9 @@ struct fast_kernels {
     // moves past the last 0x0A in them. Null where the level has no such steps.
     std::size_t (*plain_steps)(const std::uint8_t* p, std::size_t i, std::size_t n, std::size_t& lines_end);
 
-    run_fn run_for(text_code from, text_code to, bool settle, bool crlf) const
+    run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {
-        return runs[from - code_jis][to - code_jis][settle][crlf];
+        return runs[from - code_jis][to - code_jis][must_settle][crlf];
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/code_char.h"
+#include "write/output_growth.h"
 
 namespace tavrik {
 
@@ -15,9 +16,8 @@ inline constexpr std::size_t max_run_input = std::size_t{1} << 26;
 // when it ended at a line it does not take, not at the end of its input; crlf when it
 // ended at a CR LF, which only a run that drops CRs takes; next_code, the detector's answer
 // for the line refused when the run has seen the item that decides it, else code_undecided.
-// One word, so that it comes back in a register through every choice of run: a struct of
-// fields went through the stack, where loads wider than the stores before them stalled at
-// every switch of code.
+// One word, so that it comes back in a register through every choice of run rather than
+// through the stack.
 class run_extent {
 public:
     constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false,
@@ -34,10 +34,11 @@ public:
     constexpr text_code next_code() const { return static_cast<text_code>(static_cast<int>(word_ >> code_shift) - 1); }
 
 private:
-    // in, below max_run_input; out, at most 4 times that and 32 more; then the flags.
+    // in, below max_run_input; out, at most run_room(code_jis, in); then the flags.
     static constexpr unsigned out_shift = 26;
     static constexpr std::uint64_t in_mask = (std::uint64_t{1} << out_shift) - 1;
     static constexpr std::uint64_t out_mask = (std::uint64_t{1} << 29) - 1;
+    static_assert(run_room(code_jis, max_run_input) <= out_mask);
     static constexpr unsigned refused_bit = 55;
     static constexpr unsigned crlf_bit = 56;
     static constexpr unsigned code_shift = 57;  // the code plus 1, as code_undecided is -1

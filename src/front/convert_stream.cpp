@@ -33,14 +33,14 @@ struct run_state {
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
                   std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf)
 {
-    const bool settle = from != input_assumption;
+    const bool must_settle = from != input_assumption;
     if (crlf)
-        return kernels.run_for(from, output_code, settle, true)(in, n, out);
-    run_extent done = kernels.run_for(from, output_code, settle, false)(in, n, out);
+        return kernels.run_for(from, output_code, must_settle, true)(in, n, out);
+    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out);
     if (done.crlf()) {
         crlf = true;
         if (done.in() == 0)
-            done = kernels.run_for(from, output_code, settle, true)(in, n, out);
+            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out);
     }
     return done;
 }

@@ -152,7 +152,7 @@ bool line_reader::refill()
 // bytes, so the bytes they pass are never searched; only a run takes the 0x0D of a CR LF.
 // When they have passed the last search, the lines between runs mostly come one at a time,
 // and a long search ahead would be passed again: it reaches a little way only.
-void line_reader::know_rare_bytes(std::size_t through)
+void line_reader::find_crs_and_eof_marks(std::size_t through)
 {
     constexpr std::size_t search_ahead = 4096;
     constexpr std::size_t search_ahead_after_runs = 256;
@@ -234,7 +234,7 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
             // both rare bytes stand at its end: the line that needs them has them found.
             const auto clean = [&] { return next_mark_ > lf_at && next_cr_ > lf_at; };
             if (!clean())
-                know_rare_bytes(lf_at);
+                find_crs_and_eof_marks(lf_at);
             if (clean()) {
                 line = {start, lf_at - position_};
                 if (scanned_to_ > position_ && scanned_to_ <= lf_at)

@@ -87,7 +87,7 @@ public:
 private:
     bool refill();
     bool next_block();
-    void know_rare_bytes(std::size_t through);
+    void find_crs_and_eof_marks(std::size_t through);
 
     int file_;
     output_writer& before_read_;

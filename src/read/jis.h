@@ -106,9 +106,9 @@ struct jis_reading {
     static constexpr text_code encoding = code_jis;
     static constexpr std::size_t look_ahead = 3;
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return read_jis(p, c); }
-    static constexpr std::uint32_t plain_set(const code_char& c)
+    static constexpr std::uint32_t printable_set(const code_char& c)
     {
-        return c.set == set_ascii || c.set == set_byte ? c.set : no_plain_set;
+        return c.set == set_ascii || c.set == set_byte ? c.set : no_printable_set;
     }
     static constexpr code_char pair_state{set_kanji, 0};
     static constexpr bool pair_table_applies(const code_char& c) { return c.set == set_kanji; }

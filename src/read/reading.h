@@ -4,8 +4,8 @@
 //   encoding      the text_code the reader reads;
 //   look_ahead    the bytes after the first that one step may read;
 //   decode        the reader's step itself;
-//   plain_set     the set in which printable ASCII reads as itself, keeping the state,
-//                 in the state the record is in; no_plain_set where it does not;
+//   printable_set     the set in which printable ASCII reads as itself, keeping the state,
+//                 in the state the record is in; no_printable_set where it does not;
 //   pair_state    the state in which a table indexed by the next two bytes stands for a step;
 //   pair_table_applies / pair_table_covers
 //                 whether such a table stands for the step in this state, from this byte.
@@ -18,6 +18,6 @@
 namespace tavrik {
 
 // No set: a reader state in which printable ASCII does not read as itself.
-inline constexpr std::uint32_t no_plain_set = 0xFFFFFFFF;
+inline constexpr std::uint32_t no_printable_set = 0xFFFFFFFF;
 
 }  // namespace tavrik
