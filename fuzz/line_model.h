@@ -57,8 +57,12 @@ inline std::vector<decoded_char> decode(std::string_view line, reader_fn reader)
     code_char record{set_ascii, 0};
     std::size_t position = 0;
     while (position < line.size()) {
-        const std::size_t consumed = reader(padded.data() + position, record);
+        std::size_t consumed = reader(padded.data() + position, record);
         require(consumed >= 1 && consumed <= 4, "a reader call consumes 1 to 4 bytes");
+        if (position + consumed > line.size()) {  // no byte past the end joins a character
+            record = {set_byte, padded[position]};
+            consumed = 1;
+        }
         require(record.set <= set_supplement, "a reader reports one of the five sets");
         position += consumed;
         chars.push_back({record.set, record.code});

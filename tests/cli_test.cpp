@@ -111,6 +111,35 @@ TEST_F(cli, unknown_option)
     }
 }
 
+// --help prints the usage text and --version the version, both on standard output with
+// status 0; any other word after -- is read as letters, as before.
+TEST_F(cli, long_options)
+{
+    const tool_run help = run({"--help"});
+    EXPECT_EQ(to_hex(help.out), to_hex(run({"-v"}).out));
+    EXPECT_NE(help.out.find("USAGE:"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.status, 0);
+    const tool_run version = run({"--version"});
+    EXPECT_EQ(to_hex(version.out), to_hex(lines({"tavrik " TAVRIK_VERSION})));
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.status, 0);
+    write_file("a", from_hex("82 A0 0A"));
+    expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
+    const tool_run other = run({"--helpful"});
+    EXPECT_EQ(to_hex(other.err), to_hex(lines({"Unknown option: -"})));
+}
+
+// A JIS kanji byte left alone at the end of a line goes out as itself: no byte is invented
+// as its partner.
+TEST_F(cli, lone_jis_kanji_byte_at_the_end)
+{
+    write_file("lone", from_hex("1B 24 42 30 0A"));  // ESC $ B 0
+    expect_run({"-s", "lone"}, lines({"0"}), 0);
+    expect_run({"-e", "lone"}, lines({"0"}), 0);
+    expect_run({"-j", "lone"}, lines({from_hex("30 1B 28 42")}), 0);
+}
+
 TEST_F(cli, options_and_file_names)
 {
     write_file("kana", "\xB1\n");            // ｱ, undecided: Shift JIS by default

@@ -69,10 +69,10 @@ const std::vector<line_case> line_cases = {
     {"JIS mixed sets", "41 " + kanji_in + "24 22 00 " + kana_in + "36 5E " + supplement_in + "22 37" + ascii_in + " 09",
      code_sjis, "41 82 A0 83 4B 3F 09"},
     // broken JIS kanji codes go out as the code's bytes
-    {"JIS kanji cut short", kanji_in + "30", code_sjis, "30 00"},
+    {"JIS kanji cut short: the lone byte alone", kanji_in + "30", code_sjis, "30"},
     {"JIS kanji with a control for a cell", kanji_in + "30 09" + ascii_in, code_sjis, "30 09"},
     {"JIS kanji in row 20", kanji_in + "20 21" + ascii_in, code_sjis, "20 21"},
-    {"JIS kanji with cell 7E then cut short", kanji_in + "30 7E 30", code_sjis, "88 FC 30 00"},
+    {"JIS kanji with cell 7E then cut short", kanji_in + "30 7E 30", code_sjis, "88 FC 30"},
 };
 
 TEST(convert_line_sjis, lines)

@@ -37,6 +37,7 @@ const writer_case euc_cases[] = {
     {"NUL dropped", code_euc, "41 00 42", "41 42"},
     {"8F before ASCII kept", code_euc, "8F 41 42", "8F 41 42"},
     {"8F at the end kept", code_euc, "41 8F", "41 8F"},
+    {"JIS kanji byte at the end goes alone", code_jis, "1B 24 42 30", "30"},
     {"8F with one good follower kept", code_euc, "8F B0", "8F B0"},
     {"lone 8E at the end kept", code_euc, "A4 A2 8E", "A4 A2 8E"},
     // Shift JIS user-defined area and IBM extensions

@@ -84,7 +84,10 @@ const writer_case jis_cases[] = {
      jis::supplement_in + "22 37 " + jis::ascii_in},
     {"unknown escape goes out as bytes", code_jis, jis::kanji_in + "30 21 1B 28 43",
      jis::kanji_in + "30 21 " + jis::ascii_in + "1B 28 43 " + jis::ascii_in},
-    {"odd byte at the end pairs with 00", code_jis, jis::kanji_in + "30", jis::kanji_in + "30 00 " + jis::ascii_in},
+    // a kanji byte left alone at the end invents no partner: it goes on as a single byte
+    {"odd byte at the end goes alone", code_jis, jis::kanji_in + "30", "30 " + jis::ascii_in},
+    {"odd byte after a pair goes alone", code_jis, jis::kanji_in + "30 21 30", jis::kanji_in + "30 21 " + jis::ascii_in + "30 " + jis::ascii_in},
+    {"a 00 inside the line still pairs", code_jis, jis::kanji_in + "30 00 41 21", jis::kanji_in + "30 00 41 21 " + jis::ascii_in},
 };
 
 TEST(write_jis, lines)

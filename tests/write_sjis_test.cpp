@@ -12,7 +12,9 @@ namespace {
 using namespace test;  // hex helpers, escape fragments, row types
 
 const writer_case sjis_cases[] = {
-    {"odd byte at the end: cell 00", code_jis, jis::kanji_in + "30", "30 00"},
+    {"odd byte at the end goes alone", code_jis, jis::kanji_in + "30", "30"},
+    {"supplement byte at the end goes alone", code_jis, jis::supplement_in + "22 37 30", "3F 30"},
+    {"a 00 inside the line still pairs", code_jis, jis::kanji_in + "30 00 41", "30 00 41"},
     {"odd byte takes the ESC: cell 1B, then 0x2842", code_jis, jis::kanji_in + "30 " + jis::ascii_in,
      "30 1B 84 C0"},
     {"cell 20", code_jis, jis::kanji_in + "21 20", "21 20"},

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Writes one message to a stream and reports nothing more: both messages end with status 0.
+// Writes one message to a stream and reports nothing more: every message ends with status 0.
 int show(int stream, const std::string& message)
 {
     tavrik::output_writer(stream).write(message);
@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     const options opt = tavrik::parse_options(argc, argv);
     if (opt.what == options::action::usage)
         return show(tavrik::platform::standard_output, tavrik::usage_text(argc > 0 ? argv[0] : ""));
+    if (opt.what == options::action::version)
+        return show(tavrik::platform::standard_output, tavrik::version_text());
     if (opt.what == options::action::unknown_option)
         return show(tavrik::platform::standard_error, tavrik::unknown_option_message(opt.unknown_letter));
 

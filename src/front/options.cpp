@@ -18,6 +18,15 @@ options parse_options(int argc, const char* const* argv)
             opt.file_name = arg;  // the last file name wins
             continue;
         }
+        // The two long options every user tries first; like v, they stop the reading.
+        if (arg == "--help") {
+            opt.what = options::action::usage;
+            return opt;
+        }
+        if (arg == "--version") {
+            opt.what = options::action::version;
+            return opt;
+        }
         for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
             switch (letter) {
             case 'j': opt.output_code = code_jis; break;
@@ -50,6 +59,13 @@ std::string usage_text(std::string_view program)
     line("  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)");
     line("  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)");
     line("  v       Show this usage");
+    return text;
+}
+
+std::string version_text()
+{
+    std::string text = "tavrik " TAVRIK_VERSION;
+    text.append(line_end);
     return text;
 }
 

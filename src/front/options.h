@@ -9,7 +9,7 @@
 namespace tavrik {
 
 struct options {
-    enum class action { convert, usage, unknown_option };
+    enum class action { convert, usage, version, unknown_option };
     action what = action::convert;
     text_code output_code = code_sjis;
     text_code input_assumption = code_sjis;
@@ -17,12 +17,15 @@ struct options {
     char unknown_letter = 0;
 };
 
-// Reads the arguments after the program name from left to right; v and an unknown
-// letter stop the reading on the spot.
+// Reads the arguments after the program name from left to right; v, --help, --version and
+// an unknown letter stop the reading on the spot.
 options parse_options(int argc, const char* const* argv);
 
 // The five lines of the usage text, each ended by a line end.
 std::string usage_text(std::string_view program);
+
+// "tavrik " and the version, with a line end.
+std::string version_text();
 
 // "Unknown option: " and the offending byte, with a line end.
 std::string unknown_option_message(char letter);

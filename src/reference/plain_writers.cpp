@@ -35,7 +35,14 @@ std::string plain_write(std::string_view line, reader_fn reader, Writer writer)
         while (position < length) {
             const std::uint8_t* at =
                 position < tail_start ? bytes + position : tail + (position - tail_start);
-            position += reader(at, record);
+            std::size_t used = reader(at, record);
+            // No byte past the end joins a character: a JIS kanji byte left alone at the end
+            // of the line would take the 0 there as its partner, and it passes on alone.
+            if (position + used > length) {
+                record = {set_byte, at[0]};
+                used = 1;
+            }
+            position += used;
             if (record.code == 0)
                 continue;  // escape, shift code or 0x00: nothing to write
             code_char character = record;  // the reader's record keeps its shift state

@@ -69,8 +69,8 @@ broken() {
     by_output "88 9F 1B 24" "B0 A1 1B 24" "$kanji_in 30 21 $ascii_in 1B 24 $ascii_in"
     line "41 42 1B"
     by_output "88 9F 1B 28 43 41" "B0 A1 1B 28 43 41" "$kanji_in 30 21 $ascii_in 1B 28 43 41 $ascii_in"
-    # 0x3000 has no Shift JIS pair and goes out as it stands; EUC-JP sets both high bits.
-    by_output "30 00" "B0 80" "$kanji_in 30 00 $ascii_in"
+    # The lone byte takes no partner past the end: it goes on as a byte of its own.
+    by_output "30" "30" "30 $ascii_in"
     by_output "88 9F 41" "B0 A1 41" "$kanji_in 30 21 $ascii_in 41"
     line "41 00 42"
     by_output "82 A0 82 A2" "A4 A2 A4 A4" "$kanji_in 24 22 24 24 $ascii_in"
