@@ -1,5 +1,5 @@
 // tavrik's library interface: convert one line of Japanese text between JIS 7-bit,
-// Shift JIS and EUC-JP, and tell which of them a line is in.
+// Shift JIS and EUC-JP, or to UTF-8, and tell which of them a line is in.
 //
 // Link the target tavrik::tavrik (find_package(tavrik)); C++20, namespace tavrik.
 // A line is a byte string without its line end. Nothing here throws, keeps state
@@ -19,6 +19,7 @@ enum text_code : int {
     code_jis = 2,
     code_sjis = 3,
     code_euc = 4,
+    code_utf8 = 5,  // an output code only
 };
 
 // The encoding of one line, decided by its first deciding item: code_ascii, code_not_text,
@@ -26,7 +27,8 @@ enum text_code : int {
 // Shift JIS and EUC-JP.
 text_code detect_code(std::string_view line);
 
-// The line converted to output_code (code_jis, code_sjis or code_euc), without a line end.
+// The line converted to output_code (code_jis, code_sjis, code_euc or code_utf8), without a
+// line end.
 // input_assumption (code_jis, code_sjis or code_euc) replaces an undecided answer.
 // Lines of ASCII and lines that are not text come back unchanged; half-width katakana
 // come out full-width and IBM extension characters under their NEC codes.

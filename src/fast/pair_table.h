@@ -18,18 +18,25 @@
 
 namespace tavrik {
 
-// Each entry holds the bytes written (at most two, the first in bits 0..7), their count
-// (bits 16..17), the bytes consumed (bits 18..19) and the set of the character written
-// (bits 20..22), which the JIS writer needs for its escapes. 0 marks a step that the table
+// Each entry holds the bytes written (at most three, the first in bits 0..7), their count
+// (bits 24..25), the bytes consumed (bits 26..27) and the set of the character written
+// (bits 28..30), which the JIS writer needs for its escapes. 0 marks a step that the table
 // does not cover: it consumes at least one byte.
 inline constexpr std::uint32_t uncovered_step = 0;
+inline constexpr unsigned length_shift = 24;
+inline constexpr unsigned consumed_shift = 26;
+inline constexpr unsigned set_shift = 28;
 
-constexpr std::uint32_t step_length(std::uint32_t entry) { return entry >> 16 & 3; }
-constexpr std::size_t step_consumed(std::uint32_t entry) { return entry >> 18 & 3; }
-constexpr std::uint32_t step_set(std::uint32_t entry) { return entry >> 20 & 7; }
+constexpr std::uint32_t step_length(std::uint32_t entry) { return entry >> length_shift & 3; }
+constexpr std::size_t step_consumed(std::uint32_t entry) { return entry >> consumed_shift & 3; }
+constexpr std::uint32_t step_set(std::uint32_t entry) { return entry >> set_shift & 7; }
 
-// The writer emits the character twice, and the second time gives its bytes without a
-// switch of set.
+// The bytes a pair of input bytes mostly writes: three for the UTF-8 of a kanji, else two.
+template <typename Writer>
+constexpr std::uint32_t pair_output = Writer::encoding == code_utf8 ? 3 : 2;
+
+// A writer with a shift state emits the character twice, and the second time gives its
+// bytes without a switch of set.
 template <typename Reading, typename Writer>
 std::unique_ptr<std::uint32_t[]> build_pair_table()
 {
@@ -51,15 +58,18 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
             code_char character = record;
             normalize_char(character);
             Writer writer{};
-            direct_output switch_first{written};
-            writer.emit(character, switch_first);
+            if constexpr (has_shift_state<Writer>) {
+                direct_output switch_first{written};
+                writer.emit(character, switch_first);
+            }
             direct_output out{written};
             writer.emit(character, out);
             length = static_cast<std::size_t>(out.at - written);
             set = character.set;
         }
-        if (consumed <= 2 && length <= 2)
-            table[pair] = written[0] | std::uint32_t{written[1]} << 8 | length << 16 | consumed << 18 | set << 20;
+        if (consumed <= 2 && length <= pair_output<Writer>)
+            table[pair] = written[0] | std::uint32_t{written[1]} << 8 | std::uint32_t{written[2]} << 16 |
+                          length << length_shift | consumed << consumed_shift | set << set_shift;
     }
     return table;
 }
@@ -72,20 +82,21 @@ const std::uint32_t* pair_table()
     return table.get();
 }
 
-// The bits of a pair table entry that tell a pair step writing two bytes, and for a writer
-// with a shift state the set they are in.
+// The bits of a pair table entry that tell a pair step writing pair_output bytes, and for a
+// writer with a shift state the set they are in.
 template <typename Writer>
-constexpr std::uint32_t same_set_pair_bits = 3u << 18 | 3u << 16 | (has_shift_state<Writer> ? 7u << 20 : 0);
+constexpr std::uint32_t same_set_pair_bits =
+    3u << consumed_shift | 3u << length_shift | (has_shift_state<Writer> ? 7u << set_shift : 0);
 
-// Those bits for a pair step that writes two bytes and needs no switch of set.
+// Those bits for a pair step that writes pair_output bytes and needs no switch of set.
 template <typename Writer>
 std::uint32_t same_set_pair(const Writer& writer)
 {
-    constexpr std::uint32_t two_in_two_out = 2u << 18 | 2u << 16;
+    constexpr std::uint32_t pair_in_pair_out = 2u << consumed_shift | pair_output<Writer> << length_shift;
     if constexpr (has_shift_state<Writer>)
-        return two_in_two_out | writer.last_set << 20;
+        return pair_in_pair_out | writer.last_set << set_shift;
     else
-        return two_in_two_out;
+        return pair_in_pair_out;
 }
 
 // The index of the pair table entry for the two bytes at p.
@@ -96,15 +107,21 @@ inline std::uint16_t pair_at(const std::uint8_t* p)
     return pair;
 }
 
-// The two bytes of a pair table entry stored at out, whether or not both count.
+// The bytes of a pair table entry stored at out, whether or not all count: two for writers
+// whose steps write two at most, four (the fourth overwritten later) for UTF-8.
+template <typename Writer>
 inline void put_step(direct_output& out, std::uint32_t entry, std::uint32_t length)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        const auto two = static_cast<std::uint16_t>(entry);  // the first in the low byte
-        std::memcpy(out.at, &two, 2);
+        if constexpr (pair_output<Writer> == 2) {
+            const auto two = static_cast<std::uint16_t>(entry);  // the first in the low byte
+            std::memcpy(out.at, &two, 2);
+        } else {
+            std::memcpy(out.at, &entry, 4);
+        }
     } else {
-        out.at[0] = static_cast<std::uint8_t>(entry);
-        out.at[1] = static_cast<std::uint8_t>(entry >> 8);
+        for (unsigned i = 0; i < pair_output<Writer>; ++i)
+            out.at[i] = static_cast<std::uint8_t>(entry >> (8 * i));
     }
     out.at += length;
 }

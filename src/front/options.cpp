@@ -32,6 +32,7 @@ options parse_options(int argc, const char* const* argv)
             case 'j': opt.output_code = code_jis; break;
             case 's': opt.output_code = code_sjis; break;
             case 'e': opt.output_code = code_euc; break;
+            case 'u': opt.output_code = code_utf8; break;
             case 'J': opt.input_assumption = code_jis; break;
             case 'S': opt.input_assumption = code_sjis; break;
             case 'E': opt.input_assumption = code_euc; break;
@@ -57,6 +58,7 @@ std::string usage_text(std::string_view program)
     line("USAGE:  ", program, " -[flags] filename");
     line("Flags:");
     line("  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)");
+    line("  u       Output code is UTF-8");
     line("  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)");
     line("  v       Show this usage");
     return text;

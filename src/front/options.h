@@ -21,7 +21,7 @@ struct options {
 // an unknown letter stop the reading on the spot.
 options parse_options(int argc, const char* const* argv);
 
-// The five lines of the usage text, each ended by a line end.
+// The six lines of the usage text, each ended by a line end.
 std::string usage_text(std::string_view program);
 
 // "tavrik " and the version, with a line end.

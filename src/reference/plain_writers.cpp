@@ -72,11 +72,17 @@ std::string plain_write_sjis(std::string_view line, reader_fn reader)
     return plain_write(line, reader, sjis_steps{});
 }
 
+std::string plain_write_utf8(std::string_view line, reader_fn reader)
+{
+    return plain_write(line, reader, utf8_steps{});
+}
+
 plain_writer_fn plain_writer_for(text_code output_code)
 {
     switch (output_code) {
     case code_jis: return plain_write_jis;
     case code_euc: return plain_write_euc;
+    case code_utf8: return plain_write_utf8;
     default: return plain_write_sjis;
     }
 }

@@ -16,8 +16,9 @@ using plain_writer_fn = std::string (*)(std::string_view line, reader_fn reader)
 std::string plain_write_jis(std::string_view line, reader_fn reader);
 std::string plain_write_euc(std::string_view line, reader_fn reader);
 std::string plain_write_sjis(std::string_view line, reader_fn reader);
+std::string plain_write_utf8(std::string_view line, reader_fn reader);
 
-// The writer of output_code (code_jis, code_euc; anything else Shift JIS).
+// The writer of output_code (code_jis, code_euc, code_utf8; anything else Shift JIS).
 plain_writer_fn plain_writer_for(text_code output_code);
 
 // convert_line by the reference: the detector, then the line copied or written by the

@@ -8,10 +8,11 @@
 namespace tavrik {
 
 // The most bytes written per byte of input, end of line included, by each output code:
-// ESC $ B before a kana byte widened to a pair for JIS, the widened pair for the others.
+// ESC $ B before a kana byte widened to a pair for JIS, the three UTF-8 bytes of a kana
+// byte widened for UTF-8, the widened pair for the others.
 constexpr std::size_t max_growth(text_code output_code)
 {
-    return output_code == code_jis ? 5 : 2;
+    return output_code == code_jis ? 5 : output_code == code_utf8 ? 3 : 2;
 }
 
 // The room that the conversion of a line of size bytes needs, end of line included.

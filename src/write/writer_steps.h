@@ -7,6 +7,7 @@
 #include "write/jis_steps.h"
 #include "write/output_growth.h"
 #include "write/sjis_steps.h"
+#include "write/utf8_steps.h"
 
 namespace tavrik {
 
