@@ -1,6 +1,9 @@
 // The detector's deciding rules, undecided pairs and cut-short escapes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "detect/detect_code.h"
 #include "test_support.h"
 
@@ -8,6 +11,25 @@ namespace tavrik {
 namespace {
 
 using test::from_hex;
+using test::to_hex;
+
+std::string hex_byte(std::size_t b)
+{
+    return to_hex(std::string(1, static_cast<char>(b)));
+}
+
+const char* name_of(text_code code)
+{
+    switch (code) {
+    case code_undecided: return "undecided";
+    case code_ascii: return "ASCII";
+    case code_not_text: return "not text";
+    case code_jis: return "JIS";
+    case code_sjis: return "Shift JIS";
+    case code_euc: return "EUC-JP";
+    }
+    return "?";
+}
 
 struct detect_case {
     const char* name;
@@ -70,36 +92,144 @@ const detect_case detect_cases[] = {
     {"ESC hidden as the trail of an undecided pair", "80 1B 24 42", code_undecided},
     {"control hidden as a trail", "80 00", code_undecided},
     {"undecided pair, then a control", "E0 A1 07", code_not_text},
+    // DEL, TAB, SO or SI at either side of the edges of the scan's 8-byte words, just before
+    // a deciding pair; the digits after it are no trail, so a scan that stepped onto the
+    // trail would not find a pair there. Each line is three whole words.
+    {"DEL at 6, then 88 9F", "41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"DEL at 7, then 88 9F", "41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"DEL at 8, then 88 9F", "41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"DEL at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"DEL at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30", code_sjis},
+    {"DEL at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30", code_sjis},
+    {"DEL at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30", code_sjis},
+    {"DEL at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30", code_sjis},
+    {"DEL at 6, then B0 A1", "41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"DEL at 7, then B0 A1", "41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"DEL at 8, then B0 A1", "41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"DEL at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"DEL at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30", code_euc},
+    {"DEL at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30", code_euc},
+    {"DEL at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30", code_euc},
+    {"DEL at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30", code_euc},
+    {"TAB at 6, then 88 9F", "41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"TAB at 7, then 88 9F", "41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"TAB at 8, then 88 9F", "41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"TAB at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"TAB at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30", code_sjis},
+    {"TAB at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30", code_sjis},
+    {"TAB at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30", code_sjis},
+    {"TAB at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30", code_sjis},
+    {"TAB at 6, then B0 A1", "41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"TAB at 7, then B0 A1", "41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"TAB at 8, then B0 A1", "41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"TAB at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"TAB at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30", code_euc},
+    {"TAB at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30", code_euc},
+    {"TAB at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30", code_euc},
+    {"TAB at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30", code_euc},
+    {"SO at 6, then 88 9F", "41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SO at 7, then 88 9F", "41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SO at 8, then 88 9F", "41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SO at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SO at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30", code_sjis},
+    {"SO at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30", code_sjis},
+    {"SO at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30", code_sjis},
+    {"SO at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30", code_sjis},
+    {"SO at 6, then B0 A1", "41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SO at 7, then B0 A1", "41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SO at 8, then B0 A1", "41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SO at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SO at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30", code_euc},
+    {"SO at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30", code_euc},
+    {"SO at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30", code_euc},
+    {"SO at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30", code_euc},
+    {"SI at 6, then 88 9F", "41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SI at 7, then 88 9F", "41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SI at 8, then 88 9F", "41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SI at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
+    {"SI at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30", code_sjis},
+    {"SI at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30", code_sjis},
+    {"SI at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30", code_sjis},
+    {"SI at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30", code_sjis},
+    {"SI at 6, then B0 A1", "41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SI at 7, then B0 A1", "41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SI at 8, then B0 A1", "41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SI at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
+    {"SI at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30", code_euc},
+    {"SI at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30", code_euc},
+    {"SI at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30", code_euc},
+    {"SI at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30", code_euc},
 };
 
 TEST(detect_code, deciding_items)
 {
     for (const auto& row : detect_cases) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + ": " + row.input);
         const std::string line = from_hex(row.input);
-        EXPECT_EQ(detect_code(line), row.expected);
-        EXPECT_EQ(detect_code(line), row.expected) << "a second call must answer the same";
+        EXPECT_EQ(name_of(detect_code(line)), name_of(row.expected));
+        EXPECT_EQ(name_of(detect_code(line)), name_of(row.expected)) << "a second call must answer the same";
     }
 }
 
-// The pair rule, checked byte by byte against its table by lead range.
+// The pair rule as data: each row a range of leads, a range of trails and the answer for a
+// line of one such pair. An undecided pair is stepped over whole, trail and all.
+struct pair_row {
+    unsigned lead_first, lead_last;
+    unsigned trail_first, trail_last;
+    text_code expected;
+};
+
+const pair_row pair_rule[] = {
+    {0x80, 0x80, 0x00, 0xFF, code_undecided},
+    {0x81, 0x9F, 0x00, 0x3F, code_undecided},
+    {0x81, 0x9F, 0x40, 0x7E, code_sjis},
+    {0x81, 0x9F, 0x7F, 0x7F, code_undecided},
+    {0x81, 0x9F, 0x80, 0xFC, code_sjis},
+    {0x81, 0x9F, 0xFD, 0xFF, code_undecided},
+    {0xA0, 0xA0, 0x00, 0xFF, code_undecided},
+    {0xA1, 0xDF, 0x00, 0xA0, code_undecided},
+    {0xA1, 0xDF, 0xA1, 0xFE, code_euc},
+    {0xA1, 0xDF, 0xFF, 0xFF, code_undecided},
+    {0xE0, 0xFC, 0x00, 0x3F, code_undecided},
+    {0xE0, 0xFC, 0x40, 0x7E, code_sjis},
+    {0xE0, 0xFC, 0x7F, 0xFF, code_undecided},
+    {0xFD, 0xFE, 0x00, 0xA0, code_undecided},
+    {0xFD, 0xFE, 0xA1, 0xFE, code_euc},
+    {0xFD, 0xFE, 0xFF, 0xFF, code_undecided},
+    {0xFF, 0xFF, 0x00, 0xFF, code_undecided},
+};
+
 TEST(detect_code, pair_rule_over_every_lead_and_trail)
 {
-    for (int lead = 0x80; lead <= 0xFF; ++lead) {
-        for (int trail = 0; trail <= 0xFF; ++trail) {
-            text_code expected = code_undecided;
-            const bool sjis_trail = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-            if (lead >= 0x81 && lead <= 0x9F && sjis_trail)
-                expected = code_sjis;
-            else if (lead >= 0xE0 && lead <= 0xFC && trail >= 0x40 && trail <= 0x7E)
-                expected = code_sjis;
-            else if (((lead >= 0xA1 && lead <= 0xDF) || lead == 0xFD || lead == 0xFE) &&
-                     trail >= 0xA1 && trail <= 0xFE)
-                expected = code_euc;
-            std::string line{static_cast<char>(lead), static_cast<char>(trail)};
-            ASSERT_EQ(detect_code(line), expected) << std::hex << lead << " " << trail;
+    // How many rows hold each 8-bit lead with each trail: one, for the rule to be whole.
+    std::vector<int> rows_holding(128 * 256, 0);
+    for (const auto& row : pair_rule) {
+        ASSERT_TRUE(row.lead_first >= 0x80 && row.lead_last <= 0xFF && row.trail_last <= 0xFF)
+            << "a row beyond the 8-bit leads: " << hex_byte(row.lead_first) << " " << hex_byte(row.trail_first);
+        std::size_t wrong = 0;
+        std::string first_wrong;
+        for (unsigned lead = row.lead_first; lead <= row.lead_last; ++lead) {
+            for (unsigned trail = row.trail_first; trail <= row.trail_last; ++trail) {
+                ++rows_holding[(lead - 0x80) * 256 + trail];
+                const std::string line{static_cast<char>(lead), static_cast<char>(trail)};
+                const text_code actual = detect_code(line);
+                if (actual != row.expected && wrong++ == 0)
+                    first_wrong = to_hex(line) + " reads as " + name_of(actual);
+            }
         }
+        if (wrong > 0)
+            ADD_FAILURE() << "leads " << hex_byte(row.lead_first) << ".." << hex_byte(row.lead_last) << ", trails "
+                          << hex_byte(row.trail_first) << ".." << hex_byte(row.trail_last) << ": " << wrong
+                          << " pairs not " << name_of(row.expected) << ", the first " << first_wrong;
     }
+    std::size_t not_once = 0;
+    std::string first_not_once;
+    for (std::size_t i = 0; i < rows_holding.size(); ++i) {
+        if (rows_holding[i] != 1 && not_once++ == 0)
+            first_not_once = hex_byte(0x80 + i / 256) + " " + hex_byte(i % 256) + " in " +
+                             std::to_string(rows_holding[i]) + " rows";
+    }
+    EXPECT_EQ(not_once, 0u) << "pairs not in exactly one row, the first " << first_not_once;
 }
 
 // Only the first deciding item counts, and a line is judged with no memory of the last.

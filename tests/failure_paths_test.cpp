@@ -1,154 +1,61 @@
 // The built executable on the paths where the outside world fails it: files it cannot
 // read, standard output that refuses bytes or has gone away, and input that trickles in.
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
 #include "test_support.h"
 
 namespace tavrik {
 namespace {
 
+using test::finish_tool;
 using test::from_hex;
+using test::start_tool;
 using test::to_hex;
+using test::tool_child;
+using test::tool_options;
+using test::tool_run;
 using clock_type = std::chrono::steady_clock;
 
 // Bounds every wait, so a hang fails the test instead of stalling the suite.
 constexpr auto patience = std::chrono::seconds(20);
 constexpr int exec_failed = 127;
 
-struct child_options {
-    std::string program = TAVRIK_EXE;
-    int stdin_fd = -1;    // -1: /dev/null
-    int stdout_fd = -1;   // -1: a pipe read back by the test
-    bool ignore_sigpipe = false;
-    bool as_nobody = false;
-};
-
-struct child {
-    pid_t pid = -1;
-    int out = -1;  // read end of the stdout pipe, when the test reads it
-    int err = -1;
-};
-
-struct outcome {
-    bool finished = false;  // false: killed after the bounded wait
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-void close_if_open(int& fd)
+tool_options bounded()
 {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
+    tool_options options;
+    options.patience = patience;
+    return options;
 }
 
-child start(const std::vector<std::string>& args, const child_options& opt = {})
+// The tool run to its end, within the patience.
+tool_run run(const std::vector<std::string>& args, const tool_options& options = bounded())
 {
-    int out_pipe[2] = {-1, -1};
-    int err_pipe[2];
-    if (opt.stdout_fd < 0 && pipe(out_pipe) != 0)
-        std::abort();
-    if (pipe(err_pipe) != 0)
-        std::abort();
-    std::vector<char*> argv;
-    std::string program = opt.program;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    return test::run_tool(args, options);
+}
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = opt.stdin_fd >= 0 ? opt.stdin_fd : open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        for (int fd = 3; fd < 256; ++fd)
-            close(fd);
-        signal(SIGPIPE, opt.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        if (opt.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(exec_failed);
-        execv(argv[0], argv.data());
-        _exit(exec_failed);
-    }
-    child c;
-    c.pid = pid;
-    if (opt.stdout_fd < 0) {
-        close(out_pipe[1]);
-        c.out = out_pipe[0];
-    }
-    close(err_pipe[1]);
-    c.err = err_pipe[0];
-    return c;
+// How the run ended, for the failure messages.
+std::string ending(const tool_run& r)
+{
+    return "status " + std::to_string(r.status) + ", signal " + std::to_string(r.term_signal) +
+           (r.timed_out ? ", killed when out of patience" : "");
 }
 
 int remaining_ms(clock_type::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Reads whatever the child writes until both pipes close, then reaps it.
-outcome finish(child& c)
-{
-    outcome result;
-    const auto deadline = clock_type::now() + patience;
-    while (c.out >= 0 || c.err >= 0) {
-        pollfd fds[2] = {{c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
-        if (poll(fds, 2, remaining_ms(deadline)) <= 0)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            int& fd = i == 0 ? c.out : c.err;
-            if (fd < 0 || fds[i].revents == 0)
-                continue;
-            char block[4096];
-            const ssize_t n = read(fd, block, sizeof block);
-            if (n <= 0)
-                close_if_open(fd);
-            else
-                (i == 0 ? result.out : result.err).append(block, static_cast<std::size_t>(n));
-        }
-    }
-    close_if_open(c.out);
-    close_if_open(c.err);
-    while (clock_type::now() < deadline) {
-        const pid_t done = waitpid(c.pid, &result.status, WNOHANG);
-        if (done == c.pid) {
-            result.finished = true;
-            return result;
-        }
-        usleep(10000);
-    }
-    kill(c.pid, SIGKILL);
-    waitpid(c.pid, &result.status, 0);
-    return result;
-}
-
-outcome run(const std::vector<std::string>& args, const child_options& opt = {})
-{
-    child c = start(args, opt);
-    return finish(c);
-}
-
-bool exited_with(const outcome& r, int status)
-{
-    return r.finished && WIFEXITED(r.status) && WEXITSTATUS(r.status) == status;
 }
 
 // One output line from the child, or what arrived before the bounded wait ran out.
@@ -234,8 +141,8 @@ TEST_F(failure_paths, unopenable_input)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const outcome r = run(row.args);
-        EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
+        const tool_run r = run(row.args);
+        EXPECT_EQ(r.status, 1) << ending(r);
         EXPECT_EQ(to_hex(r.out), "");
         EXPECT_EQ(to_hex(r.err), "");
     }
@@ -247,20 +154,21 @@ TEST_F(failure_paths, unreadable_file)
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     // root reads any file, so the child gives up root for nobody before it runs tavrik,
     // from a copy that nobody can reach wherever the build tree lies
-    child_options opt;
+    tool_options opt = bounded();
     opt.as_nobody = geteuid() == 0;
     if (opt.as_nobody) {
-        opt.program = dir_ + "/tavrik";
+        const std::string copy = dir_ + "/tavrik";
         std::ifstream original(TAVRIK_EXE, std::ios::binary);
-        std::ofstream(opt.program, std::ios::binary) << original.rdbuf();
-        made_.push_back(opt.program);
-        ASSERT_EQ(chmod(opt.program.c_str(), 0755), 0);
+        std::ofstream(copy, std::ios::binary) << original.rdbuf();
+        made_.push_back(copy);
+        opt.command = {copy};
+        ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
         ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     }
-    const outcome r = run({path}, opt);
-    if (opt.as_nobody && exited_with(r, exec_failed))
+    const tool_run r = run({path}, opt);
+    if (opt.as_nobody && r.status == exec_failed)
         GTEST_SKIP() << "running as root, and nobody cannot run a copy of " << TAVRIK_EXE;
-    EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
+    EXPECT_EQ(r.status, 1) << ending(r);
     EXPECT_EQ(to_hex(r.out), "");
     EXPECT_EQ(to_hex(r.err), "");
 }
@@ -279,10 +187,10 @@ TEST_F(failure_paths, stdout_is_dev_full)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        child_options opt;
+        tool_options opt = bounded();
         opt.stdout_fd = full;
-        const outcome r = run({"-e", make_file("full.txt", row.text)}, opt);
-        EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
+        const tool_run r = run({"-e", make_file("full.txt", row.text)}, opt);
+        EXPECT_EQ(r.status, 1) << ending(r);
         EXPECT_EQ(to_hex(r.err), "");
     }
     close(full);
@@ -297,17 +205,17 @@ TEST_F(failure_paths, stdout_is_a_closed_pipe)
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
         close(ends[0]);
-        child_options opt;
+        tool_options opt = bounded();
         opt.stdout_fd = ends[1];
         opt.ignore_sigpipe = ignore;
-        child c = start({"-j", path}, opt);
+        tool_child c = start_tool({"-j", path}, opt);
         close(ends[1]);
-        const outcome r = finish(c);
-        ASSERT_TRUE(r.finished);
+        const tool_run r = finish_tool(c);
+        ASSERT_FALSE(r.timed_out);
         if (ignore)
-            EXPECT_TRUE(exited_with(r, 1)) << "status " << r.status;
+            EXPECT_EQ(r.status, 1) << ending(r);
         else
-            EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE) << "status " << r.status;
+            EXPECT_EQ(r.term_signal, SIGPIPE) << ending(r);
         EXPECT_EQ(to_hex(r.err), "");
     }
 }
@@ -325,7 +233,7 @@ const slow_line slow_lines[] = {
     {"61 62 63 0A", "61 62 63 0A"},                    // abc
 };
 
-void feed_slowly(int producer, child& c)
+void feed_slowly(int producer, tool_child& c)
 {
     std::string pending;
     for (const slow_line& row : slow_lines) {
@@ -335,8 +243,8 @@ void feed_slowly(int producer, child& c)
         EXPECT_EQ(to_hex(next_line(c.out, pending)), row.output);
     }
     close(producer);
-    const outcome r = finish(c);
-    EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status;
+    const tool_run r = finish_tool(c);
+    EXPECT_EQ(r.status, 0) << ending(r);
     EXPECT_EQ(to_hex(pending + r.out), "");
     EXPECT_EQ(to_hex(r.err), "");
 }
@@ -345,9 +253,9 @@ TEST_F(failure_paths, stdin_pipe_flushes_each_line)
 {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    child_options opt;
+    tool_options opt = bounded();
     opt.stdin_fd = ends[0];
-    child c = start({"-e", "/dev/stdin"}, opt);
+    tool_child c = start_tool({"-e", "/dev/stdin"}, opt);
     close(ends[0]);
     feed_slowly(ends[1], c);
 }
@@ -355,7 +263,7 @@ TEST_F(failure_paths, stdin_pipe_flushes_each_line)
 TEST_F(failure_paths, named_pipe_flushes_each_line)
 {
     const std::string path = make_fifo("lines.fifo");
-    child c = start({"-e", path});
+    tool_child c = start_tool({"-e", path}, bounded());
     // Opening a FIFO for writing without a reader fails with ENXIO: retry until tavrik opens it.
     int producer = -1;
     const auto deadline = clock_type::now() + patience;

@@ -10,6 +10,7 @@ namespace {
 using test::describe;
 using test::read_steps;
 using test::reader_case;
+using test::record_in;
 
 const reader_case euc_cases[] = {
     // ASCII and kanji pairs
@@ -74,8 +75,8 @@ const reader_case euc_cases[] = {
 TEST(read_euc, steps)
 {
     for (const auto& row : euc_cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(describe(read_steps(read_euc, row.input)), describe(row.expected));
+        SCOPED_TRACE(std::string(row.name) + ": " + row.input);
+        EXPECT_EQ(describe(read_steps(read_euc, row.input, record_in::rubbish)), describe(row.expected));
     }
 }
 

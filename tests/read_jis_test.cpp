@@ -104,7 +104,7 @@ const reader_case jis_cases[] = {
 TEST(read_jis, steps)
 {
     for (const auto& row : jis_cases) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + ": " + row.input);
         EXPECT_EQ(describe(read_steps(read_jis, row.input)), describe(row.expected));
     }
 }

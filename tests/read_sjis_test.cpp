@@ -6,27 +6,19 @@
 
 #include "front/convert_line.h"
 #include "read/readers.h"
-#include "test_support.h"
+#include "reader_steps.h"
 
 namespace tavrik {
 namespace {
 
+using test::describe;
 using test::from_hex;
+using test::read_steps;
+using test::reader_case;
+using test::record_in;
 using test::to_hex;
 
-struct step {
-    std::uint32_t set;
-    std::uint32_t code;
-    std::size_t consumed;
-};
-
-struct read_case {
-    const char* name;
-    const char* input;
-    std::vector<step> steps;  // one per reader call, until the input is used up
-};
-
-const read_case read_cases[] = {
+const reader_case sjis_cases[] = {
     // single bytes
     {"NUL is a byte with code 0", "00", {{set_byte, 0x00, 1}}},
     {"TAB and other controls are bytes", "09 01 1F", {{set_byte, 0x09, 1}, {set_byte, 0x01, 1}, {set_byte, 0x1F, 1}}},
@@ -94,25 +86,9 @@ const read_case read_cases[] = {
 
 TEST(read_sjis, steps)
 {
-    for (const auto& row : read_cases) {
-        SCOPED_TRACE(row.name);
-        // Readers may look past the end; bytes there must read as 0.
-        const std::string bytes = from_hex(row.input) + std::string(4, '\0');
-        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        const std::size_t length = bytes.size() - 4;
-        std::size_t position = 0;
-        for (std::size_t i = 0; i < row.steps.size(); ++i) {
-            SCOPED_TRACE("step " + std::to_string(i));
-            ASSERT_LT(position, length);
-            code_char c{0xDEAD, 0xBEEF};  // the reader must fill both fields
-            const std::size_t consumed = read_sjis(p + position, c);
-            const step& want = row.steps[i];
-            EXPECT_EQ(c.set, want.set);
-            EXPECT_EQ(c.code, want.code);
-            EXPECT_EQ(consumed, want.consumed);
-            position += consumed;
-        }
-        EXPECT_GE(position, length);
+    for (const auto& row : sjis_cases) {
+        SCOPED_TRACE(std::string(row.name) + ": " + row.input);
+        EXPECT_EQ(describe(read_steps(read_sjis, row.input, record_in::rubbish)), describe(row.expected));
     }
 }
 

@@ -39,9 +39,16 @@ struct reader_case {
     std::vector<reader_step> expected;
 };
 
-// Calls the reader from the start of the line while the position is inside it; the
-// record starts as {set_ascii, 0} and goes back unchanged, and the line is zero-padded.
-inline std::vector<reader_step> read_steps(reader_fn reader, const std::string& hex)
+// What each call finds in the record. The JIS reader keeps its shift state there, so the
+// record goes back unchanged, as the re-encoding loop hands it on. The Shift JIS and EUC-JP
+// readers keep none and must set both fields, so each call finds rubbish there, which a
+// reader that forgot a field would leave in the step.
+enum class record_in { carried, rubbish };
+
+// Calls the reader from the start of the line while the position is inside it; a carried
+// record starts as {set_ascii, 0}. The line is zero-padded, as readers may look past its end.
+inline std::vector<reader_step> read_steps(reader_fn reader, const std::string& hex,
+                                           record_in record_use = record_in::carried)
 {
     std::vector<std::uint8_t> bytes;
     for (const char b : from_hex(hex))
@@ -52,6 +59,8 @@ inline std::vector<reader_step> read_steps(reader_fn reader, const std::string& 
     std::vector<reader_step> steps;
     code_char record{set_ascii, 0};
     for (std::size_t position = 0; position < length;) {
+        if (record_use == record_in::rubbish)
+            record = {0xDEAD, 0xBEEF};
         const std::size_t consumed = reader(bytes.data() + position, record);
         steps.push_back({record.set, record.code, consumed});
         if (consumed == 0)

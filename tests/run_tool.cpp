@@ -1,14 +1,18 @@
-// fork/exec with one pipe per output stream, drained together so neither can fill up.
+// fork/exec with a pipe per output stream the test reads, drained together so neither can
+// fill up.
 #include "run_tool.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
-#include <stdexcept>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 
 namespace tavrik::test {
 
@@ -24,6 +28,16 @@ void check(bool ok, const char* what)
 {
     if (!ok)
         throw std::runtime_error(std::string(what) + " failed");
+}
+
+// For poll: -1 (no bound) without a deadline, else what is left of it, at least 0.
+int milliseconds_left(const std::optional<std::chrono::steady_clock::time_point>& deadline)
+{
+    if (!deadline)
+        return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 }  // namespace
@@ -50,60 +64,113 @@ std::string tool_line_end()
     return environment("TAVRIK_LINE_END") == "crlf" ? "\r\n" : "\n";
 }
 
-tool_run run_tool(const std::vector<std::string>& args, const std::string& dir)
+tool_child start_tool(const std::vector<std::string>& args, const tool_options& options)
 {
-    std::vector<std::string> words = tool_command();
+    std::vector<std::string> words = options.command.empty() ? tool_command() : options.command;
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    int out_pipe[2], err_pipe[2];
-    check(pipe(out_pipe) == 0 && pipe(err_pipe) == 0, "pipe");
-    const pid_t child = fork();
-    check(child >= 0, "fork");
-    if (child == 0) {
-        const int no_input = open("/dev/null", O_RDONLY);
-        if (no_input < 0 || dup2(no_input, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0 ||
-            chdir(dir.c_str()) != 0)
+    int out_pipe[2] = {-1, -1}, err_pipe[2];
+    check((options.stdout_fd >= 0 || pipe(out_pipe) == 0) && pipe(err_pipe) == 0, "pipe");
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        const int in = options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY);
+        const int out = options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1];
+        if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err_pipe[1], 2) < 0)
             _exit(127);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
+        // The tool holds no other end of the tests' pipes: with the writing end of its own
+        // standard input still open in it, it would never see that input end.
+        for (int fd = 3; fd < 256; ++fd)
+            close(fd);
+        if (!options.dir.empty() && chdir(options.dir.c_str()) != 0)
+            _exit(127);
+        signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(out_pipe[1]);
+    tool_child child;
+    child.pid = pid;
+    if (options.stdout_fd < 0) {
+        close(out_pipe[1]);
+        child.out = out_pipe[0];
+    }
     close(err_pipe[1]);
+    child.err = err_pipe[0];
+    if (options.patience.count() > 0)
+        child.deadline = started + options.patience;
+    return child;
+}
 
+tool_run finish_tool(tool_child& child)
+{
     tool_run run;
-    pollfd streams[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int* streams[2] = {&child.out, &child.err};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open_streams = 2;
-    while (open_streams > 0) {
-        if (poll(streams, 2, -1) < 0) {
+    while (child.out >= 0 || child.err >= 0) {
+        pollfd ready[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};  // poll skips fd -1
+        const int count = poll(ready, 2, milliseconds_left(child.deadline));
+        if (count < 0) {
             check(errno == EINTR, "poll");
             continue;
         }
+        if (count == 0)
+            break;  // out of patience
         for (int i = 0; i < 2; ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0)
+            if (*streams[i] < 0 || ready[i].revents == 0)
                 continue;
             char block[4096];
-            const ssize_t got = read(streams[i].fd, block, sizeof block);
+            const ssize_t got = read(*streams[i], block, sizeof block);
             if (got > 0) {
                 sinks[i]->append(block, static_cast<std::size_t>(got));
             } else if (got == 0 || errno != EINTR) {
-                close(streams[i].fd);
-                streams[i].fd = -1;  // poll ignores it from now on
-                --open_streams;
+                close(*streams[i]);
+                *streams[i] = -1;
             }
         }
     }
+    for (int* fd : streams) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        check(errno == EINTR, "waitpid");
+    for (;;) {
+        const pid_t done = waitpid(child.pid, &status, child.deadline ? WNOHANG : 0);
+        if (done == child.pid)
+            break;
+        check(done == 0 || errno == EINTR, "waitpid");
+        if (done == 0 && milliseconds_left(child.deadline) == 0) {
+            kill(child.pid, SIGKILL);
+            child.deadline.reset();  // the next wait blocks until the kill has taken
+            run.timed_out = true;
+        } else if (done == 0) {
+            usleep(10000);
+        }
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
+}
+
+tool_run run_tool(const std::vector<std::string>& args, const tool_options& options)
+{
+    tool_child child = start_tool(args, options);
+    return finish_tool(child);
+}
+
+tool_run run_tool(const std::vector<std::string>& args, const std::string& dir)
+{
+    tool_options options;
+    options.dir = dir;
+    return run_tool(args, options);
 }
 
 }  // namespace tavrik::test
