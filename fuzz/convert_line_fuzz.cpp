@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (level > machine)
             continue;
         use_vector_level(level);
-        for (const text_code output : encodings)
+        for (const text_code output : {code_jis, code_sjis, code_euc, code_utf8})
             for (const text_code assumption : encodings)
                 require(convert_line(line, output, assumption) == plain_convert_line(line, output, assumption),
                         "every vector level converts as the reference does");

@@ -105,10 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // Two setting bytes: the pair of codes, file or pipe, the vector level (at most the
     // machine's), the read block size and the output capacity.
-    const text_code output = encodings[data[0] % 3];
-    const text_code assumption = encodings[data[0] / 3 % 3];
-    const bool through_pipe = data[0] / 9 % 2 == 1;
-    const auto level = std::min(static_cast<vector_level>(data[0] / 18 % 3), machine_vector_level());
+    constexpr text_code outputs[] = {code_jis, code_sjis, code_euc, code_utf8};
+    const text_code output = outputs[data[0] % 4];
+    const text_code assumption = encodings[data[0] / 4 % 3];
+    const bool through_pipe = data[0] / 12 % 2 == 1;
+    const auto level = std::min(static_cast<vector_level>(data[0] / 24 % 3), machine_vector_level());
     use_vector_level(level);
     const std::size_t block_size = 1 + data[1] % 32;
     const std::size_t capacity = 1 + data[1] / 32 * 9;

@@ -39,6 +39,7 @@ std::string usage_text()
     return lines({"USAGE:  " + test::tool_argv0() + " -[flags] filename",
                   "Flags:",
                   "  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)",
+                  "  u       Output code is UTF-8",
                   "  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)",
                   "  v       Show this usage"});
 }

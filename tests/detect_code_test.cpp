@@ -27,6 +27,7 @@ const char* name_of(text_code code)
     case code_jis: return "JIS";
     case code_sjis: return "Shift JIS";
     case code_euc: return "EUC-JP";
+    case code_utf8: return "UTF-8";
     }
     return "?";
 }

@@ -42,20 +42,21 @@ struct matrix_file {
     const char* input;          // below the source directory
     const char* expected_stem;  // tests/data/expected/<stem>-<output>[<assumption>].txt
     bool by_assumption;         // whether the expected bytes depend on the assumption
+    const char* outputs;        // the output letters it has expected files for
 };
 
 const matrix_file matrix_files[] = {
-    {"examples/sjis.txt", "text", false},
-    {"examples/euc.txt", "text", false},
-    {"examples/jis.txt", "text", false},
-    {"examples/mixed.txt", "mixed", false},
-    {"tests/data/broken.txt", "broken", true},
+    {"examples/sjis.txt", "text", false, "jseu"},
+    {"examples/euc.txt", "text", false, "jseu"},
+    {"examples/jis.txt", "text", false, "jseu"},
+    {"examples/mixed.txt", "mixed", false, "jseu"},
+    {"tests/data/broken.txt", "broken", true, "jse"},
 };
 
 TEST(matrix_exec, every_output_with_every_assumption)
 {
     for (const matrix_file& file : matrix_files) {
-        for (const char output : {'j', 's', 'e'}) {
+        for (const char output : std::string(file.outputs)) {
             for (const char assumption : {'J', 'S', 'E'}) {
                 const std::string options = {'-', output, assumption};
                 SCOPED_TRACE(options + " " + file.input);

@@ -79,7 +79,8 @@ struct writer_case {
     text_code code;
 };
 
-const writer_case writers[] = {{"write_jis", code_jis}, {"write_sjis", code_sjis}, {"write_euc", code_euc}};
+const writer_case writers[] = {
+    {"write_jis", code_jis}, {"write_sjis", code_sjis}, {"write_euc", code_euc}, {"write_utf8", code_utf8}};
 
 // Every line through every reader and writer, the fast path against the plain loop.
 void expect_fast_path_matches_plain_loop(const std::vector<std::string>& lines)

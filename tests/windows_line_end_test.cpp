@@ -75,6 +75,12 @@ TEST_F(executable_line_end, converted_lines)
     const test::tool_run euc = test::run_tool({"-e", "sjis.txt"}, dir_.string());
     EXPECT_EQ(euc.status, 0);
     EXPECT_EQ(to_hex(euc.out), to_hex(lines({from_hex("B0 A1 A5 A2")})));
+
+    // UTF-8 with no byte order mark, lines ending as on every output
+    write_file("two.txt", from_hex("88 9F B1 0D 0A 41 0A"));
+    const test::tool_run utf8 = test::run_tool({"-u", "two.txt"}, dir_.string());
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(to_hex(utf8.out), to_hex(lines({from_hex("E4 BA 9C E3 82 A2"), "A"})));
 }
 
 TEST_F(executable_line_end, usage_text)
@@ -83,6 +89,7 @@ TEST_F(executable_line_end, usage_text)
         "USAGE:  " + test::tool_argv0() + " -[flags] filename",
         "Flags:",
         "  j,s,e   Output code is JIS 7 bit, Shift JIS (DEFAULT), AT&T JIS (EUC)",
+        "  u       Output code is UTF-8",
         "  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)",
         "  v       Show this usage",
     });

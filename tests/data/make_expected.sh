@@ -41,6 +41,11 @@ mixed SHIFT_JIS "$ibm_sjis" > expected/mixed-s.txt
 mixed EUC-JP "$ibm_euc" > expected/mixed-e.txt
 mixed ISO-2022-JP "$ibm_jis" > expected/mixed-j.txt
 
+# UTF-8 output: what code page 932 reads in the Shift JIS output of the same files, which
+# holds no broken bytes.
+iconv -f CP932 -t UTF-8 expected/text-s.txt > expected/text-u.txt
+iconv -f CP932 -t UTF-8 expected/mixed-s.txt > expected/mixed-u.txt
+
 # The broken fixture, one case per line.
 {
     line "$kanji_in 30 21 1B 24"              # 1  ESC $ cut short after a kanji
