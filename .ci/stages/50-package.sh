@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Packaging: the manual page renders without warnings, cmake --install into a prefix
 # serves a consumer project through find_package(tavrik), and the .deb holds the
-# program and its manual page, installs with apt and runs.
+# program, its gzipped manual page, the copyright file and the changelog, passes lintian
+# without an error or a warning, installs with apt and runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-need_packages groff-base man-db dpkg-dev file
+need_packages groff-base man-db dpkg-dev file lintian
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,7 +55,15 @@ rm -f build/tavrik_*.deb
 deb=$(echo build/tavrik_*.deb)
 [ -f "$deb" ] || { echo "no .deb built" >&2; exit 1; }
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/deb-files"
-printf '%s\n' ./usr/bin/tavrik ./usr/share/man/man1/tavrik.1 | diff - "$work/deb-files"
+printf '%s\n' ./usr/bin/tavrik ./usr/share/doc/tavrik/changelog.gz ./usr/share/doc/tavrik/copyright \
+    ./usr/share/man/man1/tavrik.1.gz | diff - "$work/deb-files"
+dpkg-deb -x "$deb" "$work/deb"
+gzip -dc "$work/deb/usr/share/man/man1/tavrik.1.gz" | cmp - doc/tavrik.1
+gzip -dc "$work/deb/usr/share/doc/tavrik/changelog.gz" | cmp - packaging/deb/changelog
+cmp "$work/deb/usr/share/doc/tavrik/copyright" packaging/deb/copyright
+# Any error or warning fails; a tag that cannot be met would need an override shipped in
+# the package, with its reason in a comment above it.
+lintian --allow-root --fail-on error,warning "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = tavrik ]
 dpkg-deb -f "$deb" Depends | grep -q 'libc6'
 if dpkg -s tavrik >/dev/null 2>&1; then
@@ -64,6 +73,6 @@ fi
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 status=0
 { [ "$(command -v tavrik)" = /usr/bin/tavrik ] && tavrik -e examples/sjis.txt | cmp - examples/euc.txt \
-  && [ "$(man -w tavrik)" = /usr/share/man/man1/tavrik.1 ]; } || status=1
+  && [ "$(man -w tavrik)" = /usr/share/man/man1/tavrik.1.gz ]; } || status=1
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tavrik >/dev/null
 exit "$status"
