@@ -1,4 +1,5 @@
-// Block-wise line reading with the text-mode rules, and block-wise output.
+// Block-wise line reading with the text-mode rules, and block-wise output. The runs of
+// lines (fast/line_runs.inc) restate the rule for the 0x0D of a CR LF.
 #pragma once
 
 #include <cstddef>

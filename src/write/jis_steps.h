@@ -1,5 +1,6 @@
 // The JIS 7-bit writer's steps: an escape sequence on every switch of set, back to ASCII
-// at the end of the line.
+// at the end of the line. The runs of lines written as JIS (fast/line_runs.inc) restate
+// where the escapes go.
 #pragma once
 
 #include "core/code_char.h"
