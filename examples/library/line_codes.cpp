@@ -17,6 +17,7 @@ const char* code_name(tavrik::text_code code)
     case tavrik::code_jis: return "jis";
     case tavrik::code_sjis: return "sjis";
     case tavrik::code_euc: return "euc";
+    case tavrik::code_utf8: return "utf8";
     }
     return "?";
 }
