@@ -106,6 +106,7 @@ void stream(benchmark::State& state, const char* file, tavrik::text_code output)
 using tavrik::code_euc;
 using tavrik::code_jis;
 using tavrik::code_sjis;
+using tavrik::code_utf8;
 
 BENCHMARK_CAPTURE(detect, sjis, "sjis.txt");
 BENCHMARK_CAPTURE(detect, euc, "euc.txt");
@@ -122,6 +123,9 @@ BENCHMARK_CAPTURE(convert, sjis_to_euc, "sjis.txt", code_euc);
 BENCHMARK_CAPTURE(convert, euc_to_jis, "euc.txt", code_jis);
 BENCHMARK_CAPTURE(convert, euc_to_sjis, "euc.txt", code_sjis);
 BENCHMARK_CAPTURE(convert, euc_to_euc, "euc.txt", code_euc);
+BENCHMARK_CAPTURE(convert, jis_to_utf8, "jis.txt", code_utf8);
+BENCHMARK_CAPTURE(convert, sjis_to_utf8, "sjis.txt", code_utf8);
+BENCHMARK_CAPTURE(convert, euc_to_utf8, "euc.txt", code_utf8);
 BENCHMARK_CAPTURE(convert, sjis_kana_to_euc, "sjis_kana.txt", code_euc);
 BENCHMARK_CAPTURE(convert, mixed_to_sjis, "mixed.txt", code_sjis);
 BENCHMARK_CAPTURE(convert, ascii_to_sjis, "ascii.txt", code_sjis);
@@ -134,6 +138,10 @@ BENCHMARK_CAPTURE(stream, sjis_to_jis, "sjis.txt", code_jis)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(stream, sjis_kana_to_euc, "sjis_kana.txt", code_euc)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stream, mixed_to_sjis, "mixed.txt", code_sjis)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stream, ascii_to_sjis, "ascii.txt", code_sjis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, sjis_to_utf8, "sjis.txt", code_utf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, euc_to_utf8, "euc.txt", code_utf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, jis_to_utf8, "jis.txt", code_utf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stream, mixed_to_utf8, "mixed.txt", code_utf8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
