@@ -2,24 +2,20 @@
 // against each other and against their rows.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "fast/kernels.h"
+#include "front/convert_line.h"
 #include "read/readers.h"
 #include "reference/plain_writers.h"
-#include "write/output_growth.h"
 
 namespace tavrik::test {
 
 // The line read in line_code and written in output_code by the active kernels.
 inline std::string fast_write(text_code output_code, std::string_view line, text_code line_code)
 {
-    std::string result(output_room(output_code, line.size()), '\0');
-    auto* base = reinterpret_cast<std::uint8_t*>(result.data());
-    const std::uint8_t* end = active_kernels().write_line(base, line, line_code, output_code);
-    result.resize(static_cast<std::size_t>(end - base));
+    std::string result;
+    write_line_into(result, line, line_code, output_code);
     return result;
 }
 

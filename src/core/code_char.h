@@ -39,4 +39,12 @@ constexpr bool in_range(std::uint8_t b, std::uint8_t lo, std::uint8_t hi)
     return lo <= b && b <= hi;
 }
 
+// Whether a row/cell code has a row of 0x21..last_row and a cell of 0x21..0x7E.
+constexpr bool in_rows(std::uint32_t code, std::uint32_t last_row)
+{
+    const std::uint32_t row = code >> 8;
+    const std::uint32_t cell = code & 0xFF;
+    return row >= 0x21 && row <= last_row && cell >= 0x21 && cell <= 0x7E;
+}
+
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/code_char.h"
+
 namespace tavrik {
 
 // Row/cell code of a Shift JIS pair (lead 0x81..0x9F or 0xE0..0xFC, a valid trail).
@@ -33,9 +35,7 @@ constexpr std::uint32_t jis_to_sjis_pair(std::uint32_t code)
 // Whether jis_to_sjis_pair applies: the rows and cells that Shift JIS pairs reach.
 constexpr bool has_sjis_pair(std::uint32_t code)
 {
-    const std::uint32_t row = code >> 8;
-    const std::uint32_t cell = code & 0xFF;
-    return row >= 0x21 && row <= 0x98 && cell >= 0x21 && cell <= 0x7E;
+    return in_rows(code, 0x98);
 }
 
 }  // namespace tavrik

@@ -34,8 +34,6 @@ struct vec128 {
     static reg equal(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(v, splat(b)); }
     // 0xFF in each byte from 0x80 up.
     static reg eight_bit(reg v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
-    // 0xFF in each byte below b, bytes taken as signed: 8-bit bytes are below every b < 0x80.
-    static reg signed_below(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(splat(b), v); }
 
     // 0xFF in each byte of v within lo..hi, as unsigned bytes.
     static reg within(reg v, std::uint8_t lo, std::uint8_t hi)
@@ -45,7 +43,6 @@ struct vec128 {
     }
 
     static mask bits(reg m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
-    static bool none(reg m) { return _mm_movemask_epi8(m) == 0; }
 
     // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
     // bytes, then one bit tested in each.

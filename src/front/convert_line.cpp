@@ -6,19 +6,23 @@
 
 namespace tavrik {
 
-void convert_line_into(std::string& result, std::string_view line, text_code output_code,
-                       text_code input_assumption)
+void write_line_into(std::string& result, std::string_view line, text_code line_code, text_code output_code)
 {
-    const text_code line_code = line_code_of(line, input_assumption);
-    if (is_copied(output_code, line_code)) {
-        result.append(line);
-        return;
-    }
     const std::size_t start = result.size();
     result.resize(start + output_room(output_code, line.size()));
     auto* base = reinterpret_cast<std::uint8_t*>(result.data());
     const std::uint8_t* end = active_kernels().write_line(base + start, line, line_code, output_code);
     result.resize(static_cast<std::size_t>(end - base));
+}
+
+void convert_line_into(std::string& result, std::string_view line, text_code output_code,
+                       text_code input_assumption)
+{
+    const text_code line_code = line_code_of(line, input_assumption);
+    if (is_copied(output_code, line_code))
+        result.append(line);
+    else
+        write_line_into(result, line, line_code, output_code);
 }
 
 std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption)

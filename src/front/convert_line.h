@@ -26,6 +26,9 @@ constexpr bool is_copied(text_code output_code, text_code line_code)
            line_code == code_not_text;
 }
 
+// The line read in line_code written in output_code by the fast path, appended to result.
+void write_line_into(std::string& result, std::string_view line, text_code line_code, text_code output_code);
+
 // convert_line appended to result, so that a caller converting many lines reuses one string.
 void convert_line_into(std::string& result, std::string_view line, text_code output_code,
                        text_code input_assumption);

@@ -8,14 +8,6 @@
 
 namespace tavrik {
 
-// Whether a set_supplement code has a row and a cell of the 94 x 94 set.
-constexpr bool in_94_by_94(std::uint32_t code)
-{
-    const std::uint32_t row = code >> 8;
-    const std::uint32_t cell = code & 0xFF;
-    return row >= 0x21 && row <= 0x7E && cell >= 0x21 && cell <= 0x7E;
-}
-
 struct utf8_steps {
     static constexpr text_code encoding = code_utf8;
 
@@ -27,7 +19,7 @@ struct utf8_steps {
     {
         if (c.set == set_kanji && has_sjis_pair(c.code))
             put_utf8(kanji_utf8[utf8_table_index(c.code)], out);
-        else if (c.set == set_supplement && in_94_by_94(c.code))
+        else if (c.set == set_supplement && in_rows(c.code, 0x7E))
             put_utf8(supplement_utf8[utf8_table_index(c.code)], out);
         else
             out.put_code(c.code);
