@@ -19,7 +19,7 @@
 #include "core/code_char.h"
 #include "core/sjis_pair.h"
 #include "test_support.h"
-#include "write/utf8_tables.h"
+#include "unicode/utf8_tables.h"
 
 namespace tavrik {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/code_char.h"
 #include "core/sjis_pair.h"
-#include "write/utf8_tables.h"
+#include "unicode/utf8_tables.h"
 
 namespace tavrik {
 
