@@ -212,10 +212,11 @@ TEST(detect_code, pair_rule_over_every_lead_and_trail)
         for (unsigned lead = row.lead_first; lead <= row.lead_last; ++lead) {
             for (unsigned trail = row.trail_first; trail <= row.trail_last; ++trail) {
                 ++rows_holding[(lead - 0x80) * 256 + trail];
-                const std::string line{static_cast<char>(lead), static_cast<char>(trail)};
+                // The tail decides nothing and is in no UTF-8 line, so the pair alone decides.
+                const std::string line = std::string{static_cast<char>(lead), static_cast<char>(trail)} + " \x80";
                 const text_code actual = detect_code(line);
                 if (actual != row.expected && wrong++ == 0)
-                    first_wrong = to_hex(line) + " reads as " + name_of(actual);
+                    first_wrong = to_hex(line.substr(0, 2)) + " reads as " + name_of(actual);
             }
         }
         if (wrong > 0)

@@ -22,7 +22,7 @@ inline std::string fast_write(text_code output_code, std::string_view line, text
 // The same by the reference loop.
 inline std::string plain_write(text_code output_code, std::string_view line, text_code line_code)
 {
-    return plain_writer_for(output_code)(line, reader_for(line_code));
+    return plain_write_line(line, line_code, output_code);
 }
 
 }  // namespace tavrik::test

@@ -147,6 +147,50 @@ def inverse_table(entries):
     return out
 
 
+# The inverse as two levels over the BMP, for the reader's one lookup a character: a block
+# number for each 64 code points, and blocks of 64 entries; block 0 is all empty.
+BLOCK = 64
+SUPPLEMENT_OFFSET = 0x7200  # set_supplement codes, moved above every set_kanji row (0x21..0x92)
+
+
+def lookup_tables(entries):
+    values = {}
+    for code_point, code, set_number in entries:
+        if code_point > 0xFFFF:
+            continue
+        if set_number == SET_KANJI:
+            assert code >> 8 <= 0x92, hex(code)
+            values[code_point] = code
+        else:
+            values[code_point] = code + SUPPLEMENT_OFFSET
+    blocks = [[0] * BLOCK]
+    index = []
+    for first in range(0, 0x10000, BLOCK):
+        block = [values.get(first + i, 0) for i in range(BLOCK)]
+        if any(block):
+            blocks.append(block)
+            index.append(len(blocks) - 1)
+        else:
+            index.append(0)
+    out = ["// The block of each 64 code points of the BMP; 0 is the empty block.",
+           "const std::array<std::uint16_t, %d> jis_block_of = {" % len(index)]
+    for start in range(0, len(index), 16):
+        out.append("    " + " ".join("%d," % b for b in index[start:start + 16]) +
+                   "  // U+%04X" % (start * BLOCK))
+    out.append("};")
+    out.append("")
+    out.append("// 64 entries a block: a set_kanji code, a set_supplement code plus 0x%04X, or 0."
+               % SUPPLEMENT_OFFSET)
+    out.append("const std::uint16_t jis_blocks[%d] = {" % (len(blocks) * BLOCK))
+    for number, block in enumerate(blocks):
+        first = index.index(number) * BLOCK if number else None
+        out.append("    // block %d%s" % (number, ": U+%04X" % first if number else ": none"))
+        for start in range(0, BLOCK, 16):
+            out.append("    " + " ".join("0x%04X," % v for v in block[start:start + 16]))
+    out.append("};")
+    return out, len(blocks)
+
+
 def main():
     kanji = kanji_chars()
     supplement = supplement_chars()
@@ -171,7 +215,11 @@ def main():
                            "0x8F and the code's two bytes through EUC-JP.",
                            lambda row: "EUC-JP 8F %02X A1" % (row | 0x80))
     lines.append("")
-    lines += inverse_table(inverse(kanji, supplement))
+    entries = inverse(kanji, supplement)
+    lines += inverse_table(entries)
+    lines.append("")
+    lookup, _ = lookup_tables(entries)
+    lines += lookup
     lines += [
         "",
         "const std::span<const utf8_jis_entry> utf8_to_jis = utf8_to_jis_entries;",

@@ -2,10 +2,14 @@
 // The runs of lines (fast/line_runs.inc) restate which pairs decide a line.
 #include "detect/detect_code.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/byte_words.h"
 #include "core/named_bytes.h"
+#include "read/euc.h"
+#include "read/sjis.h"
+#include "read/utf8.h"
 
 namespace tavrik {
 
@@ -37,6 +41,92 @@ text_code classify_pair(std::uint8_t lead, std::uint8_t trail)
     return code_undecided;
 }
 
+// Whether every byte from 0x80 up is a half-width katakana or a lead with a valid trail.
+bool is_well_formed_sjis(const std::uint8_t* p, const std::uint8_t* end)
+{
+    while (p < end) {
+        const std::uint8_t b = *p;
+        if (b < 0x80 || is_sjis_kana(b)) {
+            ++p;
+        } else if (is_sjis_lead(b) && end - p >= 2 && is_sjis_trail(p[1])) {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every byte from 0x80 up is in a pair, a half-width katakana or a supplement
+// character.
+bool is_well_formed_euc(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const auto at = [&](std::ptrdiff_t i) -> std::uint8_t { return i < end - p ? p[i] : 0; };
+    while (p < end) {
+        const std::uint8_t b = *p;
+        if (b < 0x80) {
+            ++p;
+        } else if (is_euc_byte(b) && is_euc_byte(at(1))) {
+            p += 2;
+        } else if (b == single_shift_2 && in_range(at(1), 0xA1, 0xDF)) {
+            p += 2;
+        } else if (b == single_shift_3 && is_euc_byte(at(1)) && is_euc_byte(at(2))) {
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the left bytes at p, fewer than four, are a sequence cut short by the end of the
+// line: some continuation bytes after them would complete it. 0x80 and 0xA0 between them
+// fit every second byte's range.
+bool is_cut_short(const std::uint8_t* p, std::size_t left)
+{
+    for (const std::uint8_t filler : {std::uint8_t{0x80}, std::uint8_t{0xA0}}) {
+        std::uint8_t completed[4] = {filler, filler, filler, filler};
+        for (std::size_t i = 0; i < left; ++i)
+            completed[i] = p[i];
+        if (utf8_sequence_length(completed) > left)
+            return true;
+    }
+    return false;
+}
+
+// Whether a line the two-byte codes might read, whose first 8-bit byte is at p, is UTF-8:
+// well-formed (a last character cut short by the line end aside), and either with a
+// sequence of three or four bytes or well-formed in neither of the two-byte codes, whose
+// pairs two-byte sequences can look like.
+bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::uint8_t* const first = p;
+    bool long_sequence = false;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::ptrdiff_t left = end - p;
+        std::uint8_t padded[4] = {};
+        const std::uint8_t* at = p;
+        if (left < 4) {  // bytes past the end read as 0, as in every reader
+            for (std::ptrdiff_t i = 0; i < left; ++i)
+                padded[i] = p[i];
+            at = padded;
+        }
+        const std::size_t length = utf8_sequence_length(at);
+        if (length == 0) {
+            if (left >= 4 || !is_cut_short(p, static_cast<std::size_t>(left)))
+                return false;
+            break;
+        }
+        long_sequence |= length >= 3;
+        p += length;
+    }
+    return long_sequence || (!is_well_formed_sjis(first, end) && !is_well_formed_euc(first, end));
+}
+
 }  // namespace
 
 text_code code_of_item(const std::uint8_t* p, std::size_t n)
@@ -44,8 +134,12 @@ text_code code_of_item(const std::uint8_t* p, std::size_t n)
     if (n == 0)
         return code_undecided;
     const std::uint8_t b = p[0];
-    if (b >= 0x80)
-        return n >= 2 ? classify_pair(b, p[1]) : code_undecided;
+    if (b >= 0x80) {
+        // A pair that may start a UTF-8 character leaves the line to the whole of it.
+        if (n < 2 || (in_range(b, 0xC2, 0xF4) && is_utf8_continuation(p[1])))
+            return code_undecided;
+        return classify_pair(b, p[1]);
+    }
     if (b == esc)
         return n >= 4 ? classify_escape(p[1], p[2], p[3]) : code_undecided;
     return b >= 0x20 || is_text_control(b) ? code_undecided : code_not_text;
@@ -61,16 +155,20 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
     const auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? bytes[i] : 0; };
+    // A line the two-byte codes would read may still be UTF-8, from its first 8-bit byte on.
+    const auto or_utf8 = [&](text_code code, std::size_t first_high) {
+        return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
+    };
 
-    bool undecided_seen = false;
+    std::size_t first_high = length;
     std::size_t position = start;
     while (position < length) {
         const std::uint8_t b = bytes[position];
         if (b >= 0x80) {  // first, as the scan mostly starts at such a byte
+            first_high = std::min(first_high, position);
             const text_code pair = classify_pair(b, at(position + 1));
             if (pair != code_undecided)
-                return pair;
-            undecided_seen = true;
+                return or_utf8(pair, first_high);
             position += 2;  // the trail is stepped over unclassified, even an ESC
         } else if (b >= 0x20) {
             position += ascii_run<true>(bytes + position, length - position);  // most of a line
@@ -82,7 +180,7 @@ text_code detect_code_from(std::string_view line, std::size_t start)
             return code_not_text;
         }
     }
-    return undecided_seen ? code_undecided : code_ascii;
+    return first_high < length ? or_utf8(code_undecided, first_high) : code_ascii;
 }
 
 }  // namespace tavrik

@@ -20,4 +20,5 @@
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "write/direct_output.h"
+#include "write/utf8_copy.h"
 #include "write/writer_steps.h"

@@ -74,6 +74,7 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     std::size_t taken = 0;
     std::size_t written = 0;
     run.code = from;
+    bool tried_other = false;  // the last run took nothing and passed the line on
     for (;;) {
         const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
                                        input_assumption, run.crlf);
@@ -87,8 +88,11 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         // line's code from where it stopped, which spares reading the line again.
         const text_code next = done.next_code() != code_undecided ? done.next_code()
                                                                   : code_of_first_line(ahead.substr(taken), input_assumption);
-        if (next == run.code || !has_line_runs(next, output_code))
+        // A run's word on the next code is its first deciding item's, which a UTF-8 line
+        // overrules: two runs that took nothing do not take turns at it.
+        if (next == run.code || !has_line_runs(next, output_code) || (done.in() == 0 && tried_other))
             break;
+        tried_other = done.in() == 0;
         run.code = next;
     }
     if (taken == 0)

@@ -111,6 +111,7 @@ struct jis_reading {
     {
         return c.set == set_ascii || c.set == set_byte ? c.set : no_printable_set;
     }
+    static constexpr bool has_pair_table = true;
     static constexpr code_char pair_state{set_kanji, 0};
     static constexpr bool pair_table_applies(const code_char& c) { return c.set == set_kanji; }
     static constexpr bool pair_table_covers(std::uint8_t first) { return in_range(first, 0x20, 0x7E); }

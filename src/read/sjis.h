@@ -55,6 +55,7 @@ struct sjis_reading {
     static constexpr std::size_t look_ahead = 1;
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return read_sjis(p, c); }
     static constexpr std::uint32_t printable_set(const code_char&) { return set_ascii; }
+    static constexpr bool has_pair_table = true;
     static constexpr code_char pair_state{set_ascii, 0};
     static constexpr bool pair_table_applies(const code_char&) { return true; }
     static constexpr bool pair_table_covers(std::uint8_t) { return true; }

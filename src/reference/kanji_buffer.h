@@ -2,6 +2,7 @@
 // to the line's result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,12 @@ public:
     {
         for (; *s != '\0'; ++s)
             stage(static_cast<std::uint8_t>(*s));
+    }
+
+    void put_bytes(const std::uint8_t* p, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            stage(p[i]);
     }
 
     void flush();

@@ -7,6 +7,7 @@
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "reference/kanji_buffer.h"
+#include "write/utf8_copy.h"
 #include "write/writer_steps.h"
 
 namespace tavrik {
@@ -22,9 +23,10 @@ std::string plain_write(std::string_view line, reader_fn reader, Writer writer)
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
         const std::size_t length = line.size();
 
-        // Readers look up to three bytes ahead and must see 0 past the end. The last
-        // four bytes are read from a zero-padded copy, so the line itself needs no padding.
-        constexpr std::size_t look_ahead = 3;
+        // Readers look up to five bytes ahead (a UTF-8 kana and its sound mark) and must
+        // see 0 past the end. The last six bytes are read from a zero-padded copy, so the
+        // line itself needs no padding.
+        constexpr std::size_t look_ahead = 5;
         const std::size_t tail_start = length > look_ahead + 1 ? length - (look_ahead + 1) : 0;
         std::uint8_t tail[2 * (look_ahead + 1)] = {};
         if (length != 0)
@@ -87,13 +89,26 @@ plain_writer_fn plain_writer_for(text_code output_code)
     }
 }
 
+std::string plain_write_line(std::string_view line, text_code line_code, text_code output_code)
+{
+    if (line_code == code_utf8 && output_code == code_utf8) {
+        std::string result;
+        {
+            kanji_buffer out(result);
+            copy_utf8_line(line, out);
+        }
+        return result;
+    }
+    return plain_writer_for(output_code)(line, reader_for(line_code));
+}
+
 std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption)
 {
     const text_code detected = detect_code(line);
     const text_code line_code = detected == code_undecided ? input_assumption : detected;
     if (line_code == code_ascii || line_code == code_not_text)
         return std::string(line);
-    return plain_writer_for(output_code)(line, reader_for(line_code));
+    return plain_write_line(line, line_code, output_code);
 }
 
 }  // namespace tavrik

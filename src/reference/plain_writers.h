@@ -21,6 +21,10 @@ std::string plain_write_utf8(std::string_view line, reader_fn reader);
 // The writer of output_code (code_jis, code_euc, code_utf8; anything else Shift JIS).
 plain_writer_fn plain_writer_for(text_code output_code);
 
+// The line read in line_code written in output_code: a UTF-8 line written as UTF-8 is
+// copied, its half-width katakana widened; any other by the plain writer and the reader.
+std::string plain_write_line(std::string_view line, text_code line_code, text_code output_code);
+
 // convert_line by the reference: the detector, then the line copied or written by the
 // plain writer with the reader of its code.
 std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/code_char.h"
+
 namespace tavrik {
 
 // An entry of the two tables below: the UTF-8 bytes with the first in bits 0..7, so that a
@@ -51,6 +53,25 @@ inline const utf8_jis_entry* find_jis(std::uint32_t code_point)
             return entry.code_point < wanted;
         });
     return it != utf8_to_jis.end() && it->code_point == code_point ? &*it : nullptr;
+}
+
+// utf8_to_jis again, in two levels over the BMP so that a reader finds a character's code
+// in two loads: jis_block_of names the block of each 64 code points, whose entries in
+// jis_blocks hold a set_kanji code, a set_supplement code plus jis_supplement_offset, or 0.
+inline constexpr std::uint32_t jis_supplement_offset = 0x7200;
+extern const std::array<std::uint16_t, 1024> jis_block_of;
+extern const std::uint16_t jis_blocks[];  // its size is the generator's
+
+// The code a reader hands on for a code point, as utf8_to_jis has it; {set_ascii, 0} when
+// no code has it.
+inline code_char jis_of_code_point(std::uint32_t code_point)
+{
+    if (code_point > 0xFFFF)
+        return {set_ascii, 0};
+    const std::uint32_t value = jis_blocks[jis_block_of[code_point >> 6] * 64u + (code_point & 63)];
+    if (value >= 0x9300)  // set_kanji rows end at 0x92
+        return {set_supplement, value - jis_supplement_offset};
+    return {value == 0 ? set_ascii : set_kanji, value};
 }
 
 }  // namespace tavrik

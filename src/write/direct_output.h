@@ -8,7 +8,7 @@
 
 namespace tavrik {
 
-// Every writer step writes through put_byte, put_code and put_string, so that the same
+// Every writer step writes through put_byte, put_code, put_string and put_bytes, so that the same
 // steps serve this and the reference's staging buffer.
 struct direct_output {
     std::uint8_t* at;
@@ -22,6 +22,13 @@ struct direct_output {
         if (high != 0)
             *at++ = high;
         *at++ = static_cast<std::uint8_t>(c);
+    }
+
+    void put_bytes(const std::uint8_t* p, std::size_t n)
+    {
+        if (n != 0)
+            std::memcpy(at, p, n);
+        at += n;
     }
 
     void put_string(const char* s)
