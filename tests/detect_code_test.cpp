@@ -93,6 +93,26 @@ const detect_case detect_cases[] = {
     {"ESC hidden as the trail of an undecided pair", "80 1B 24 42", code_undecided},
     {"control hidden as a trail", "80 00", code_undecided},
     {"undecided pair, then a control", "E0 A1 07", code_not_text},
+    // UTF-8: a line the two-byte codes would read is UTF-8 when it is well-formed UTF-8 and
+    // has a sequence of three or four bytes or is well-formed in neither of those codes
+    {"hiragana a in UTF-8", "E3 81 82", code_utf8},
+    {"a UTF-8 line whose pairs read as Shift JIS", "E5 90 8D E5 89 8D", code_utf8},
+    {"ASCII, then a three-byte sequence", "41 20 E2 82 AC", code_utf8},
+    {"a four-byte sequence", "F0 9F 98 80", code_utf8},
+    {"half-width katakana in UTF-8", "EF BD B6 EF BE 9E", code_utf8},
+    {"last character cut short", "E3 81 82 E3 81", code_utf8},
+    {"two-byte only, well-formed in neither", "41 C3 84", code_utf8},
+    {"two-byte only, well-formed EUC-JP", "63 61 66 C3 A9", code_euc},
+    {"one-kanji EUC-JP line bun", "CA B8", code_euc},
+    {"one-kanji EUC-JP line nen", "C7 AF", code_euc},
+    {"half-width kana the detector reads as EUC-JP", "CF B8 DB", code_euc},
+    {"a character cut short inside the line", "E3 81 41", code_undecided},
+    {"overlong two bytes", "E3 81 82 C0 AF", code_sjis},
+    {"overlong three bytes", "E0 80 AF E3 81 82", code_euc},
+    {"surrogate", "ED A0 80", code_undecided},
+    {"above U+10FFFF", "F4 90 80 80", code_undecided},
+    {"a JIS escape first decides as before", "1B 28 42 E3 81 82", code_jis},
+    {"a control first decides as before", "01 E3 81 82", code_not_text},
     // DEL, TAB, SO or SI at either side of the edges of the scan's 8-byte words, just before
     // a deciding pair; the digits after it are no trail, so a scan that stepped onto the
     // trail would not find a pair there. Each line is three whole words.

@@ -54,7 +54,7 @@ inline std::vector<reader_step> read_steps(reader_fn reader, const std::string& 
     for (const char b : from_hex(hex))
         bytes.push_back(static_cast<std::uint8_t>(b));
     const std::size_t length = bytes.size();
-    bytes.resize(length + 4, 0);
+    bytes.resize(length + 6, 0);  // the UTF-8 reader looks five bytes ahead
 
     std::vector<reader_step> steps;
     code_char record{set_ascii, 0};

@@ -361,8 +361,9 @@ std::string stream_output(const std::string& file, text_code output, text_code a
     return output_file.read_all();
 }
 
-// Lines of Shift JIS, EUC-JP or JIS, mostly of characters that keep their length and the
-// escapes of kanji runs, in stretches of one code: short and long lines, ASCII lines, lines
+// Lines of Shift JIS, EUC-JP, JIS or UTF-8, mostly of characters that keep their length
+// (UTF-8: Japanese characters, some half-width katakana, two- and four-byte characters and
+// broken bytes) and the escapes of kanji runs, in stretches of one code: short and long lines, ASCII lines, lines
 // whose pairs both codes allow (Shift JIS leads 0xE0..0xEF with trails from 0x80, EUC-JP
 // leads from 0xE0), which the detector leaves to the input assumption, lines ending in a
 // kanji run or with an odd byte in one, now and then a byte or fragment no run holds, and
@@ -375,11 +376,34 @@ std::string pair_lines_file(std::mt19937& random, bool kana = false)
         return static_cast<char>(lo + random() % (hi - lo + 1));
     };
     const char* const escapes[] = {"1B 24 42", "1B 24 40", "1B 28 42", "1B 28 4A"};  // ESC $ B/@, ESC ( B/J
+    // A character of a UTF-8 line: mostly Japanese, now and then a half-width katakana, a
+    // Latin letter of two bytes, one of four bytes or a broken byte.
+    const auto utf8_char = [&]() {
+        const std::uint32_t kind = random() % 16;
+        const std::uint32_t cp = kind < 6    ? 0x3041 + random() % 0x56
+                                 : kind < 11 ? 0x4E00 + random() % 0x5200
+                                 : kind < 13 ? 0xFF61 + random() % 0x3F
+                                 : kind < 14 ? 0xC0 + random() % 0x40
+                                 : kind < 15 ? 0x1F600 + random() % 0x40
+                                             : 0;
+        std::string bytes;
+        if (cp == 0)
+            bytes += byte_in(0x80, 0xFF);
+        else if (cp < 0x800)
+            bytes += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+        else if (cp < 0x10000)
+            bytes += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                      static_cast<char>(0x80 | (cp & 0x3F))};
+        else
+            bytes += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                      static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        return bytes;
+    };
     std::string file;
-    int code = 0;  // Shift JIS, EUC-JP, JIS
+    int code = 0;  // Shift JIS, EUC-JP, JIS, UTF-8
     for (int n = 0; n < 4000; ++n) {
         if (random() % 12 == 0)
-            code = static_cast<int>(random() % 3);
+            code = static_cast<int>(random() % 4);
         const bool euc = code == 1;
         bool kanji = false;  // JIS: within a kanji run
         const std::uint32_t kind = random() % 10;
@@ -404,6 +428,8 @@ std::string pair_lines_file(std::mt19937& random, bool kana = false)
                 }
             } else if (piece < 20 || kind == 3) {
                 line += byte_in(0x20, 0x7E);
+            } else if (code == 3) {
+                line += utf8_char();
             } else if (kana && !euc && piece < 30) {
                 for (std::uint32_t k = random() % 4; k != 0; --k)
                     line += random() % 4 == 0 ? byte_in(0xDE, 0xDF) : byte_in(0xA1, 0xDF);

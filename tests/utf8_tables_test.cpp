@@ -451,3 +451,25 @@ TEST(utf8_tables, find_jis)
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The reader's two-level lookup holds the same code as the sorted table for every code
+// point, and nothing for those the table lacks.
+TEST(utf8_tables, lookup_is_utf8_to_jis)
+{
+    mismatches found;
+    for (std::uint32_t code_point = 0; code_point <= 0x10FFFF; ++code_point) {
+        const utf8_jis_entry* entry = find_jis(code_point);
+        const code_char want = entry == nullptr ? code_char{set_ascii, 0} : code_char{entry->set, entry->jis_code};
+        const code_char got = jis_of_code_point(code_point);
+        if (got.set != want.set || got.code != want.code)
+            found.add("U+" + hex_code(code_point) + ": lookup " + hex_code(got.code) + " in set " +
+                      std::to_string(got.set) + ", table " + hex_code(want.code) + " in set " + std::to_string(want.set));
+    }
+    EXPECT_EQ(found.count, 0) << found.shown;
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -156,7 +156,10 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     const std::size_t length = line.size();
     const auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? bytes[i] : 0; };
     // A line the two-byte codes would read may still be UTF-8, from its first 8-bit byte on.
+    // Its first such byte is a lead, which in most lines of the two-byte codes it is not.
     const auto or_utf8 = [&](text_code code, std::size_t first_high) {
+        if (!in_range(bytes[first_high], 0xC2, 0xF4))
+            return code;
         return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
     };
 
