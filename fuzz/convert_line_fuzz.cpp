@@ -17,7 +17,21 @@ namespace {
 using namespace tavrik;
 using namespace tavrik::fuzz;
 
-constexpr text_code encodings[] = {code_jis, code_sjis, code_euc};
+constexpr text_code encodings[] = {code_jis, code_sjis, code_euc};  // outputs and assumptions
+constexpr text_code readers[] = {code_jis, code_sjis, code_euc, code_utf8};
+
+// Whether a half-width katakana, EF BD A1..EF BE 9F, starts anywhere in the line.
+bool has_half_width_kana(std::string_view line)
+{
+    for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+        const auto b1 = static_cast<std::uint8_t>(line[i + 1]);
+        const auto b2 = static_cast<std::uint8_t>(line[i + 2]);
+        if (static_cast<std::uint8_t>(line[i]) == 0xEF &&
+            ((b1 == 0xBD && b2 >= 0xA1 && b2 <= 0xBF) || (b1 == 0xBE && b2 >= 0x80 && b2 <= 0x9F)))
+            return true;
+    }
+    return false;
+}
 
 bool starts_with(std::string_view bytes, std::size_t at, std::string_view prefix)
 {
@@ -89,12 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const text_code detected = detect_code(line);
     require(detected == detect_code(line_bytes), "detect_code is deterministic");
-    require(detected >= code_undecided && detected <= code_euc, "detect_code answers a text_code");
+    require(detected >= code_undecided && detected <= code_utf8, "detect_code answers a text_code");
 
     // Every reader on every line, whatever the detector says: no loop, no over-read.
-    std::vector<decoded_char> decoded[3];
-    for (int i = 0; i < 3; ++i)
-        decoded[i] = decode(line, reader_for(encodings[i]));
+    std::vector<decoded_char> decoded[4];
+    for (int i = 0; i < 4; ++i)
+        decoded[i] = decode(line, reader_for(readers[i]));
+
+    // A UTF-8 line comes back as UTF-8 as it is, but for its half-width katakana.
+    if (detected == code_utf8 && !has_half_width_kana(line))
+        for (const text_code assumption : encodings)
+            require(convert_line(line, code_utf8, assumption) == line, "a UTF-8 line comes back as UTF-8");
 
     for (const text_code output : encodings) {
         for (int a = 0; a < 3; ++a) {
@@ -107,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             const text_code line_code = detected == code_undecided ? assumption : detected;
-            const int reader_index = line_code == code_jis ? 0 : line_code == code_sjis ? 1 : 2;
+            const int reader_index = line_code == code_jis ? 0 : line_code == code_sjis ? 1 : line_code == code_euc ? 2 : 3;
             const model_line model = model_write(decoded[reader_index], output);
             if (output == code_jis)
                 check_jis_designations(out, model);

@@ -58,7 +58,7 @@ inline std::vector<decoded_char> decode(std::string_view line, reader_fn reader)
     std::size_t position = 0;
     while (position < line.size()) {
         std::size_t consumed = reader(padded.data() + position, record);
-        require(consumed >= 1 && consumed <= 4, "a reader call consumes 1 to 4 bytes");
+        require(consumed >= 1 && consumed <= 6, "a reader call consumes 1 to 6 bytes");
         if (position + consumed > line.size()) {  // no byte past the end joins a character
             record = {set_byte, padded[position]};
             consumed = 1;

@@ -50,6 +50,7 @@ const matrix_file matrix_files[] = {
     {"examples/euc.txt", "text", false, "jseu"},
     {"examples/jis.txt", "text", false, "jseu"},
     {"examples/mixed.txt", "mixed", false, "jseu"},
+    {"examples/mixed4.txt", "mixed4", false, "jseu"},
     {"tests/data/broken.txt", "broken", true, "jse"},
 };
 

@@ -46,6 +46,30 @@ mixed ISO-2022-JP "$ibm_jis" > expected/mixed-j.txt
 iconv -f CP932 -t UTF-8 expected/text-s.txt > expected/text-u.txt
 iconv -f CP932 -t UTF-8 expected/mixed-s.txt > expected/mixed-u.txt
 
+# examples/mixed4.txt: a line in each of the four codes, then UTF-8 lines with what only
+# UTF-8 holds: half-width katakana with sound marks, the wave dash U+301C and a character
+# that no JIS code has (the euro sign). As in every output the katakana are widened; the
+# euro sign becomes '?' in the three JIS codes and stays as it is in UTF-8, and so does
+# U+301C, which the JIS codes write as the wave dash 0x2141.
+{
+    printf 'Shift JIS: 春はあけぼの。\n' | iconv -f UTF-8 -t SHIFT_JIS
+    printf 'EUC-JP: 夏は夜。\n' | iconv -f UTF-8 -t EUC-JP
+    printf 'JIS: 秋は夕暮れ。\n' | iconv -f UTF-8 -t ISO-2022-JP
+    printf 'UTF-8: 冬はつとめて。ｶﾞｷﾞｸﾞ ﾊﾟﾋﾟﾌﾟ\n'
+    printf 'UTF-8: 10 € 〜 20 €\n'
+} > ../../examples/mixed4.txt
+mixed4() {  # the text as the three JIS codes write it
+    printf 'Shift JIS: 春はあけぼの。\nEUC-JP: 夏は夜。\nJIS: 秋は夕暮れ。\n'
+    printf 'UTF-8: 冬はつとめて。ガギグ パピプ\nUTF-8: 10 ? 〜 20 ?\n'
+}
+mixed4 | iconv -f UTF-8 -t SHIFT_JIS > expected/mixed4-s.txt
+mixed4 | iconv -f UTF-8 -t EUC-JP > expected/mixed4-e.txt
+mixed4 | iconv -f UTF-8 -t ISO-2022-JP > expected/mixed4-j.txt
+{
+    head -n 3 expected/mixed4-s.txt | iconv -f CP932 -t UTF-8
+    printf 'UTF-8: 冬はつとめて。ガギグ パピプ\nUTF-8: 10 € 〜 20 €\n'
+} > expected/mixed4-u.txt
+
 # The broken fixture, one case per line.
 {
     line "$kanji_in 30 21 1B 24"              # 1  ESC $ cut short after a kanji
