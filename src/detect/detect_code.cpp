@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/byte_words.h"
 #include "core/named_bytes.h"
@@ -97,27 +98,46 @@ bool is_cut_short(const std::uint8_t* p, std::size_t left)
 // Whether a line the two-byte codes might read, whose first 8-bit byte is at p, is UTF-8:
 // well-formed (a last character cut short by the line end aside), and either with a
 // sequence of three or four bytes or well-formed in neither of the two-byte codes, whose
-// pairs two-byte sequences can look like.
-bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end)
+// pairs two-byte sequences can look like; its bytes before known_end are known well-formed,
+// and long_sequence tells whether they hold a long one. ASCII goes eight bytes a step and the
+// three-byte sequences of Japanese text take a path of their own, as a UTF-8 line is read
+// whole.
+bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* known_end, bool long_sequence)
 {
     const std::uint8_t* const first = p;
-    bool long_sequence = false;
+    p = std::max(p, known_end);
+    while (end - p >= 12) {  // at least five bytes from the first 8-bit byte of the word on
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t high = word & every_byte(0x80);
+        if (high == 0) {
+            p += 8;
+            continue;
+        }
+        p += first_marked_byte(high);
+        const std::uint8_t b = p[0];
+        if (in_range(b, 0xE1, 0xEC) && is_utf8_continuation(p[1]) && is_utf8_continuation(p[2])) {
+            long_sequence = true;
+            p += 3;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(p);
+        if (length == 0)
+            return false;  // a character cut short ends the line, and five bytes are left
+        long_sequence |= length >= 3;
+        p += length;
+    }
     while (p < end) {
         if (*p < 0x80) {
             ++p;
             continue;
         }
-        const std::ptrdiff_t left = end - p;
-        std::uint8_t padded[4] = {};
-        const std::uint8_t* at = p;
-        if (left < 4) {  // bytes past the end read as 0, as in every reader
-            for (std::ptrdiff_t i = 0; i < left; ++i)
-                padded[i] = p[i];
-            at = padded;
-        }
-        const std::size_t length = utf8_sequence_length(at);
+        const auto left = static_cast<std::size_t>(end - p);
+        std::uint8_t padded[4] = {};  // bytes past the end read as 0, as in every reader
+        std::memcpy(padded, p, std::min<std::size_t>(left, 4));
+        const std::size_t length = utf8_sequence_length(padded);
         if (length == 0) {
-            if (left >= 4 || !is_cut_short(p, static_cast<std::size_t>(left)))
+            if (left >= 4 || !is_cut_short(p, left))
                 return false;
             break;
         }
@@ -150,7 +170,7 @@ text_code detect_code(std::string_view line)
     return detect_code_from(line, 0);
 }
 
-text_code detect_code_from(std::string_view line, std::size_t start)
+text_code detect_code_from(std::string_view line, std::size_t start, utf8_prefix known)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
@@ -160,7 +180,8 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     const auto or_utf8 = [&](text_code code, std::size_t first_high) {
         if (!in_range(bytes[first_high], 0xC2, 0xF4))
             return code;
-        return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
+        return is_utf8_line(bytes + first_high, bytes + length, bytes + known.length, known.long_sequence) ? code_utf8
+                                                                                                         : code;
     };
 
     std::size_t first_high = length;

@@ -40,6 +40,9 @@ template <text_code from, text_code to>
 
 #include "fast/line_loop.inc"
 #include "fast/line_runs.inc"
+#include "fast/utf8_blocks.inc"
+constexpr bool level_checks_utf8 = true;
+#include "fast/utf8_lines.inc"
 #include "fast/plain_steps.inc"
 
 // The run for each from, to, must_settle and crlf, as fast_kernels::runs holds them.
@@ -101,7 +104,9 @@ namespace {
 constexpr fast_kernels make_avx2_kernels()
 {
     constexpr avx2::run_table table = avx2::make_runs();
-    fast_kernels kernels{vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps};
+    fast_kernels kernels{vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps, {}};
+    for (int t = 0; t < 4; ++t)
+        kernels.utf8_runs[t] = avx2::utf8_runs[t];
     for (int f = 0; f < 3; ++f)
         for (int t = 0; t < 3; ++t)
             for (int s = 0; s < 2; ++s)

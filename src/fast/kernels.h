@@ -45,6 +45,9 @@ struct fast_kernels {
     // moves past the last 0x0A in them. Null where the level has no such steps.
     std::size_t (*plain_steps)(const std::uint8_t* p, std::size_t i, std::size_t n, std::size_t& lines_end);
 
+    // The runs of UTF-8 lines, by [to - code_jis], at every level: they take CR LF either way.
+    run_fn utf8_runs[4];
+
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {
         return runs[from - code_jis][to - code_jis][must_settle][crlf];

@@ -17,9 +17,14 @@ template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
 #include "fast/line_loop.inc"
+// The UTF-8 blocks need a byte lookup that this level lacks: never called.
+utf8_blocks_seen check_utf8_blocks(const std::uint8_t*, std::size_t);
+constexpr bool level_checks_utf8 = false;
+#include "fast/utf8_lines.inc"
 
 }  // namespace scalar
 
-const fast_kernels scalar_kernels = {vector_level::scalar, scalar::write_line, {}, false, nullptr};
+const fast_kernels scalar_kernels = {vector_level::scalar, scalar::write_line, {}, false, nullptr,
+                                     {scalar::utf8_runs[0], scalar::utf8_runs[1], scalar::utf8_runs[2], scalar::utf8_runs[3]}};
 
 }  // namespace tavrik

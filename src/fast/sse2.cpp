@@ -22,9 +22,14 @@ template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
 #include "fast/line_loop.inc"
+// The UTF-8 blocks need a byte lookup that this level lacks: never called.
+utf8_blocks_seen check_utf8_blocks(const std::uint8_t*, std::size_t);
+constexpr bool level_checks_utf8 = false;
+#include "fast/utf8_lines.inc"
 
 }  // namespace sse2
 
-const fast_kernels sse2_kernels = {vector_level::sse2, sse2::write_line, {}, false, nullptr};
+const fast_kernels sse2_kernels = {vector_level::sse2, sse2::write_line, {}, false, nullptr,
+                                   {sse2::utf8_runs[0], sse2::utf8_runs[1], sse2::utf8_runs[2], sse2::utf8_runs[3]}};
 
 }  // namespace tavrik

@@ -33,6 +33,8 @@ struct run_state {
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
                   std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf)
 {
+    if (from == code_utf8)
+        return kernels.utf8_runs[output_code - code_jis](in, n, out);
     const bool must_settle = from != input_assumption;
     if (crlf)
         return kernels.run_for(from, output_code, must_settle, true)(in, n, out);
@@ -43,6 +45,13 @@ run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_
             done = kernels.run_for(from, output_code, must_settle, true)(in, n, out);
     }
     return done;
+}
+
+// Whether lines in `from` go in runs to output_code: UTF-8 lines at every level, the
+// others where the level has runs of them.
+bool has_runs_from(text_code from, text_code output_code)
+{
+    return from == code_utf8 || (active_kernels().has_runs && has_line_runs(from, output_code));
 }
 
 // The code the detector gives the line at the start of bytes, when it ends there. It only
@@ -90,7 +99,7 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
                                                                   : code_of_first_line(ahead.substr(taken), input_assumption);
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
         // overrules: two runs that took nothing do not take turns at it.
-        if (next == run.code || !has_line_runs(next, output_code) || (done.in() == 0 && tried_other))
+        if (next == run.code || !has_runs_from(next, output_code) || (done.in() == 0 && tried_other))
             break;
         tried_other = done.in() == 0;
         run.code = next;
@@ -126,7 +135,10 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
 {
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
-    const bool runs = line_end == "\n" && active_kernels().has_runs && has_line_runs(code_sjis, output_code);
+    // Runs of UTF-8 lines exist at every level, those of the other codes where the level
+    // has them; only with those is the next line's code looked for at every line.
+    const bool runs = line_end == "\n";
+    const bool two_byte_runs = runs && active_kernels().has_runs && has_line_runs(code_sjis, output_code);
     run_state run{input_assumption == code_euc ? code_euc : code_sjis};
     std::string_view line;
     while (!out.failed()) {
@@ -141,12 +153,12 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
             if (runs) {
                 // When a run in the last code takes nothing, it has already tried the next
                 // line's own code; else the run tried is in that code, if another.
-                if (!run.refused && has_line_runs(run.code, output_code)) {
+                if (!run.refused && has_runs_from(run.code, output_code)) {
                     if (convert_run(lines, out, run.code, output_code, input_assumption, run))
                         continue;
-                } else {
+                } else if (run.refused || two_byte_runs) {
                     const text_code next_code = code_of_first_line(lines.block_ahead(), input_assumption);
-                    if (next_code != run.code && has_line_runs(next_code, output_code) &&
+                    if (next_code != run.code && has_runs_from(next_code, output_code) &&
                         convert_run(lines, out, next_code, output_code, input_assumption, run))
                         continue;
                 }
@@ -156,7 +168,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         if (!lines.next_line(line, plain_prefix))
             return;
         const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
-        if (code == code_sjis || code == code_euc || code == code_jis)
+        if (code == code_sjis || code == code_euc || code == code_jis || code == code_utf8)
             run.code = code;
         run.refused = false;
     }
