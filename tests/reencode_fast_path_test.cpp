@@ -377,7 +377,7 @@ std::string pair_lines_file(std::mt19937& random, bool kana = false)
     };
     const char* const escapes[] = {"1B 24 42", "1B 24 40", "1B 28 42", "1B 28 4A"};  // ESC $ B/@, ESC ( B/J
     // A character of a UTF-8 line: mostly Japanese, now and then a half-width katakana, a
-    // Latin letter of two bytes, one of four bytes or a broken byte.
+    // Latin letter of two bytes, one of four bytes, a broken byte or a character cut short.
     const auto utf8_char = [&]() {
         const std::uint32_t kind = random() % 16;
         const std::uint32_t cp = kind < 6    ? 0x3041 + random() % 0x56
@@ -387,8 +387,14 @@ std::string pair_lines_file(std::mt19937& random, bool kana = false)
                                  : kind < 15 ? 0x1F600 + random() % 0x40
                                              : 0;
         std::string bytes;
-        if (cp == 0)
+        if (cp == 0 && random() % 2 == 0)
             bytes += byte_in(0x80, 0xFF);
+        else if (cp == 0) {  // cut short, overlong, a surrogate, above U+10FFFF
+            const char* const broken[] = {"E5 90", "F0 9F 98", "C0 AF", "C1 BF", "E0 80 AF", "E0 9F BF",
+                                          "ED A0 80", "ED BF BF", "F0 80 80 AF", "F0 8F BF BF", "F4 90 80 80",
+                                          "F5 80 80 80", "FF", "80 80"};
+            bytes += from_hex(broken[random() % std::size(broken)]);
+        }
         else if (cp < 0x800)
             bytes += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
         else if (cp < 0x10000)
