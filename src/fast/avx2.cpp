@@ -40,9 +40,8 @@ template <text_code from, text_code to>
 
 #include "fast/line_loop.inc"
 #include "fast/line_runs.inc"
-#include "fast/utf8_blocks.inc"
-constexpr bool level_checks_utf8 = true;
 #include "fast/utf8_lines.inc"
+#include "fast/utf8_blocks.inc"
 #include "fast/plain_steps.inc"
 
 // The run for each from, to, must_settle and crlf, as fast_kernels::runs holds them.

@@ -23,17 +23,3 @@
 #include "write/utf8_copy.h"
 #include "write/writer_steps.h"
 
-namespace tavrik {
-
-// What the UTF-8 blocks of a level that has them found in a line, up to `checked`, a
-// character start: whether its bytes break UTF-8, hold a lead of three or four bytes, a
-// 0x0D or 0x1A, or a half-width katakana (EF BD, EF BE).
-struct utf8_blocks_seen {
-    std::size_t checked = 0;
-    bool broken = false;
-    bool long_sequence = false;
-    bool rare_byte = false;
-    bool kana = false;
-};
-
-}  // namespace tavrik

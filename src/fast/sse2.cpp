@@ -22,10 +22,11 @@ template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
 #include "fast/line_loop.inc"
-// The UTF-8 blocks need a byte lookup that this level lacks: never called.
-utf8_blocks_seen check_utf8_blocks(const std::uint8_t*, std::size_t);
-constexpr bool level_checks_utf8 = false;
 #include "fast/utf8_lines.inc"
+
+// The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
+inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,
+                                       convert_utf8_line_run<code_euc>, convert_utf8_line_run<code_utf8>};
 
 }  // namespace sse2
 
