@@ -36,6 +36,9 @@ const char* const fragments[] = {
     "FA 40", "FA 58", "FC 4B", "F0 40",                      // IBM extension, user area
     "B0 A1", "A4 A2", "FE FE", "B0 41",                      // EUC pairs, broken trail
     "30 21", "25 22", "21",                                  // JIS pair bytes
+    "E3 81 82", "E5 90 8D", "E4 B8 82", "EE 80 80",          // UTF-8: kana, kanji, JIS X 0212, private use
+    "EF BD B6 EF BE 9E", "EF BD 9E", "E3 80 9C", "E2 82 AC", // ｶﾞ, ～, 〜, € (no JIS code)
+    "C3 A9", "F0 9F 98 80", "E3 81", "ED A0 80",             // two and four bytes, cut short, surrogate
 };
 
 // A line of pseudo-random fragments, ASCII runs and arbitrary bytes, 0..80 bytes long.
@@ -72,7 +75,8 @@ struct reader_case {
     text_code code;
 };
 
-const reader_case readers[] = {{"read_jis", code_jis}, {"read_sjis", code_sjis}, {"read_euc", code_euc}};
+const reader_case readers[] = {
+    {"read_jis", code_jis}, {"read_sjis", code_sjis}, {"read_euc", code_euc}, {"read_utf8", code_utf8}};
 
 struct writer_case {
     const char* name;
@@ -147,6 +151,34 @@ TEST(reencode_fast_path, long_runs_of_pairs_match_plain_loop)
     for (int i = 0; i < 20000; ++i)
         lines.push_back(long_pair_line(random));
     expect_fast_path_matches_plain_loop(lines);
+}
+
+// Every character of the BMP in UTF-8, alone, twice and before ASCII, through every writer:
+// every entry of the code point tables and the reader's own steps, against the plain loop.
+TEST(reencode_fast_path, every_code_point_matches_plain_loop)
+{
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        int faults = 0;
+        for (std::uint32_t cp = 0x80; cp <= 0xFFFF && faults < 3; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                continue;
+            std::string utf8;
+            if (cp < 0x800)
+                utf8 = {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+            else
+                utf8 = {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                        static_cast<char>(0x80 | (cp & 0x3F))};
+            for (const std::string& line : {utf8, utf8 + utf8 + "A"}) {
+                const std::string fast = test::fast_write(writer.code, line, code_utf8);
+                const std::string plain = test::plain_write(writer.code, line, code_utf8);
+                if (fast != plain) {
+                    ++faults;
+                    ADD_FAILURE() << "line " << to_hex(line) << ": " << to_hex(fast) << " instead of " << to_hex(plain);
+                }
+            }
+        }
+    }
 }
 
 // Every pair of bytes, alone, and after a kanji of the reader's own encoding with a byte

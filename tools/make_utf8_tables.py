@@ -188,6 +188,8 @@ def lookup_tables(entries):
         for start in range(0, BLOCK, 16):
             out.append("    " + " ".join("0x%04X," % v for v in block[start:start + 16]))
     out.append("};")
+    out.append("")
+    out.append("const std::size_t jis_block_entries = %d;" % (len(blocks) * BLOCK))
     return out, len(blocks)
 
 

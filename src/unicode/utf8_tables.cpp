@@ -8600,6 +8600,8 @@ const std::uint16_t jis_blocks[25280] = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
 };
 
+const std::size_t jis_block_entries = 25280;
+
 const std::span<const utf8_jis_entry> utf8_to_jis = utf8_to_jis_entries;
 
 }  // namespace tavrik

@@ -60,7 +60,22 @@ inline const utf8_jis_entry* find_jis(std::uint32_t code_point)
 // jis_blocks hold a set_kanji code, a set_supplement code plus jis_supplement_offset, or 0.
 inline constexpr std::uint32_t jis_supplement_offset = 0x7200;
 extern const std::array<std::uint16_t, 1024> jis_block_of;
-extern const std::uint16_t jis_blocks[];  // its size is the generator's
+extern const std::uint16_t jis_blocks[];
+extern const std::size_t jis_block_entries;  // the size of jis_blocks
+
+// The code that an entry of jis_blocks holds; {set_ascii, 0} for none.
+constexpr code_char jis_of_block_entry(std::uint32_t value)
+{
+    if (value >= 0x9300)  // set_kanji rows end at 0x92
+        return {set_supplement, value - jis_supplement_offset};
+    return {value == 0 ? set_ascii : set_kanji, value};
+}
+
+// Where the entry of a code point of the BMP is in jis_blocks.
+inline std::uint32_t jis_block_index(std::uint32_t code_point)
+{
+    return jis_block_of[code_point >> 6] * 64u + (code_point & 63);
+}
 
 // The code a reader hands on for a code point, as utf8_to_jis has it; {set_ascii, 0} when
 // no code has it.
@@ -68,10 +83,7 @@ inline code_char jis_of_code_point(std::uint32_t code_point)
 {
     if (code_point > 0xFFFF)
         return {set_ascii, 0};
-    const std::uint32_t value = jis_blocks[jis_block_of[code_point >> 6] * 64u + (code_point & 63)];
-    if (value >= 0x9300)  // set_kanji rows end at 0x92
-        return {set_supplement, value - jis_supplement_offset};
-    return {value == 0 ? set_ascii : set_kanji, value};
+    return jis_of_block_entry(jis_blocks[jis_block_index(code_point)]);
 }
 
 }  // namespace tavrik
