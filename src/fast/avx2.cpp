@@ -57,7 +57,7 @@ constexpr run_fn run_of()
 }
 
 struct run_table {
-    run_fn runs[3][3][2][2];
+    run_fn runs[3][4][2][2];
 };
 
 template <text_code from, text_code to>
@@ -82,6 +82,9 @@ constexpr run_table make_runs()
     fill_runs<code_euc, code_jis>(table);
     fill_runs<code_euc, code_sjis>(table);
     fill_runs<code_euc, code_euc>(table);
+    fill_runs<code_jis, code_utf8>(table);
+    fill_runs<code_sjis, code_utf8>(table);
+    fill_runs<code_euc, code_utf8>(table);
     return table;
 }
 
@@ -103,7 +106,7 @@ constexpr fast_kernels make_avx2_kernels()
     constexpr avx2::run_table table = avx2::make_runs();
     fast_kernels kernels{vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps};
     for (int f = 0; f < 3; ++f)
-        for (int t = 0; t < 3; ++t)
+        for (int t = 0; t < 4; ++t)
             for (int s = 0; s < 2; ++s)
                 for (int c = 0; c < 2; ++c)
                     kernels.runs[f][t][s][c] = table.runs[f][t][s][c];
