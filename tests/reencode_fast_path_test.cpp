@@ -604,5 +604,87 @@ TEST(reencode_fast_path, refused_lines_read_as_runs_say)
     }
 }
 
+// Runs of lines to UTF-8, each on lines it takes whole, with the output expected from the
+// system's codecs: a line of filler without its line end follows, which no run takes. The
+// output has exactly run_room bytes, and the bytes after them must stay as they were.
+TEST(reencode_fast_path, utf8_runs_write_what_codecs_give)
+{
+    const fast_kernels& kernels = active_kernels();
+    if (!kernels.has_runs)
+        GTEST_SKIP() << "no runs of lines at this vector level";
+    struct run_case {
+        const char* name;
+        text_code from;
+        bool must_settle;
+        bool crlf;
+        const char* input;
+        std::size_t taken;  // the bytes of the lines the run takes
+        const char* expected;
+    };
+    const run_case cases[] = {
+        {"Shift JIS pairs across block ends, two- and three-byte output", code_sjis, false, false,
+         "61 62 93 FA 96 7B 8C EA 82 CC 83 65 83 4C 83 58 83 67 93 FA 96 7B 8C EA 82 CC 83 65 83 4C "
+         "83 58 83 67 93 FA 96 7B 8C EA 82 CC 83 65 83 4C 83 58 83 67 83 BF 83 C0 83 C1 81 7E 81 80 "
+         "8A BF 8E 9A 0A 78 93 8C 8B 9E 93 73 93 8C 8B 9E 93 73 93 8C 8B 9E 93 73 93 8C 8B 9E 93 73 "
+         "93 8C 8B 9E 93 73 93 8C 8B 9E 93 73 93 8C 8B 9E 93 73 20 65 6E 64 0A",
+         113,
+         "61 62 E6 97 A5 E6 9C AC E8 AA 9E E3 81 AE E3 83 86 E3 82 AD E3 82 B9 E3 83 88 E6 97 A5 E6 "
+         "9C AC E8 AA 9E E3 81 AE E3 83 86 E3 82 AD E3 82 B9 E3 83 88 E6 97 A5 E6 9C AC E8 AA 9E E3 "
+         "81 AE E3 83 86 E3 82 AD E3 82 B9 E3 83 88 CE B1 CE B2 CE B3 C3 97 C3 B7 E6 BC A2 E5 AD 97 "
+         "0A 78 E6 9D B1 E4 BA AC E9 83 BD E6 9D B1 E4 BA AC E9 83 BD E6 9D B1 E4 BA AC E9 83 BD E6 "
+         "9D B1 E4 BA AC E9 83 BD E6 9D B1 E4 BA AC E9 83 BD E6 9D B1 E4 BA AC E9 83 BD E6 9D B1 E4 "
+         "BA AC E9 83 BD 20 65 6E 64 0A"},
+        {"Shift JIS half-width katakana, with and without sound marks, widened", code_sjis, false, false,
+         "93 FA B6 DE B7 DE CE DF CA DF B1 B2 B3 96 7B 6F 6B 0A 8C EA 20 20 C3 DE B0 C0 CD DE B0 BD "
+         "0A",
+         31,
+         "E6 97 A5 E3 82 AC E3 82 AE E3 83 9D E3 83 91 E3 82 A2 E3 82 A4 E3 82 A6 E6 9C AC 6F 6B 0A "
+         "E8 AA 9E 20 20 E3 83 87 E3 83 BC E3 82 BF E3 83 99 E3 83 BC E3 82 B9 0A"},
+        {"Shift JIS lines ending in CR LF", code_sjis, false, true,
+         "89 FC 8D 73 82 CD 43 52 20 4C 46 0D 0A 61 73 63 69 69 20 82 C6 8A BF 8E 9A 82 C6 8A BF 8E "
+         "9A 82 C6 8A BF 8E 9A 82 C6 8A BF 8E 9A 82 C6 8A BF 8E 9A 0D 0A 8E 4F 8D 73 96 DA 0D 0A",
+         59,
+         "E6 94 B9 E8 A1 8C E3 81 AF 43 52 20 4C 46 0A 61 73 63 69 69 20 E3 81 A8 E6 BC A2 E5 AD 97 "
+         "E3 81 A8 E6 BC A2 E5 AD 97 E3 81 A8 E6 BC A2 E5 AD 97 E3 81 A8 E6 BC A2 E5 AD 97 E3 81 A8 "
+         "E6 BC A2 E5 AD 97 0A E4 B8 89 E8 A1 8C E7 9B AE 0A"},
+        {"EUC-JP pairs with two-byte output in a stretch", code_euc, false, false,
+         "A6 A1 A6 A2 A6 A3 A6 A4 B4 C1 BB FA A4 AB A4 CA 20 78 0A BB EE B8 B3 BB EE B8 B3 BB EE B8 "
+         "B3 BB EE B8 B3 BB EE B8 B3 BB EE B8 B3 BB EE B8 B3 BB EE B8 B3 BB EE B8 B3 A6 D8 0A",
+         58,
+         "CE 91 CE 92 CE 93 CE 94 E6 BC A2 E5 AD 97 E3 81 8B E3 81 AA 20 78 0A E8 A9 A6 E9 A8 93 E8 "
+         "A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 E8 "
+         "A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 E8 A9 A6 E9 A8 93 CF 89 0A"},
+        {"JIS kanji runs with two-byte output, one ending at its line end", code_jis, false, false,
+         "1B 24 42 34 41 3B 7A 26 21 26 22 26 23 1B 28 42 20 61 73 63 69 69 0A 1B 24 42 46 7C 4B 5C "
+         "38 6C 46 7C 4B 5C 38 6C 46 7C 4B 5C 38 6C 46 7C 4B 5C 38 6C 46 7C 4B 5C 38 6C 46 7C 4B 5C "
+         "38 6C 46 7C 4B 5C 38 6C 46 7C 4B 5C 38 6C 0A 1B 24 42 23 61 23 62 1B 28 42 0A",
+         86,
+         "E6 BC A2 E5 AD 97 CE 91 CE 92 CE 93 20 61 73 63 69 69 0A E6 97 A5 E6 9C AC E8 AA 9E E6 97 "
+         "A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C "
+         "AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA "
+         "9E 0A EF BD 81 EF BD 82 0A"},
+        {"EUC-JP, settling: the line whose pairs both codes allow is left, in the block of a settled one",
+         code_euc, true, false,
+         "A4 A2 A4 A4 A4 A6 A4 A2 A4 A4 A4 A6 20 73 65 74 74 6C 65 64 0A E0 E0 E0 E0 20 78 0A B4 C1 "
+         "BB FA B4 C1 BB FA B4 C1 BB FA B4 C1 BB FA B4 C1 BB FA B4 C1 BB FA B4 C1 BB FA B4 C1 BB FA "
+         "B4 C1 BB FA B4 C1 BB FA 0A",
+         21,
+         "E3 81 82 E3 81 84 E3 81 86 E3 81 82 E3 81 84 E3 81 86 20 73 65 74 74 6C 65 64 0A"}
+    };
+    for (const auto& c : cases) {
+        const std::string input = from_hex(c.input) + std::string(70, 'z');
+        const std::size_t room = run_room(code_utf8, input.size());
+        std::vector<std::uint8_t> out(room + 64, 0xA5);
+        const run_extent done = kernels.run_for(c.from, code_utf8, c.must_settle, c.crlf)(
+            reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data());
+        const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
+        EXPECT_EQ(done.in(), c.taken) << c.name;
+        EXPECT_EQ(to_hex(written), to_hex(from_hex(c.expected))) << c.name;
+        const auto untouched = [](std::uint8_t b) { return b == 0xA5; };
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(), untouched))
+            << c.name << ": written past the room";
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

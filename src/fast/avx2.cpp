@@ -59,7 +59,7 @@ constexpr run_fn run_of()
 }
 
 struct run_table {
-    run_fn runs[3][3][2][2];
+    run_fn runs[3][4][2][2];
 };
 
 template <text_code from, text_code to>
@@ -84,6 +84,9 @@ constexpr run_table make_runs()
     fill_runs<code_euc, code_jis>(table);
     fill_runs<code_euc, code_sjis>(table);
     fill_runs<code_euc, code_euc>(table);
+    fill_runs<code_jis, code_utf8>(table);
+    fill_runs<code_sjis, code_utf8>(table);
+    fill_runs<code_euc, code_utf8>(table);
     return table;
 }
 
@@ -107,7 +110,7 @@ constexpr fast_kernels make_avx2_kernels()
     for (int t = 0; t < 4; ++t)
         kernels.utf8_runs[t] = avx2::utf8_runs[t];
     for (int f = 0; f < 3; ++f)
-        for (int t = 0; t < 3; ++t)
+        for (int t = 0; t < 4; ++t)
             for (int s = 0; s < 2; ++s)
                 for (int c = 0; c < 2; ++c)
                     kernels.runs[f][t][s][c] = table.runs[f][t][s][c];

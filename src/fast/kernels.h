@@ -14,11 +14,12 @@ namespace tavrik {
 enum class vector_level { scalar, sse2, avx2 };
 
 // Whether the runs of lines serve lines read in `from` and written in `to`: Shift JIS and
-// EUC-JP both ways, JIS in, JIS out of the two-byte codes.
+// EUC-JP both ways, JIS in, JIS out of the two-byte codes, UTF-8 out of all three.
 constexpr bool has_line_runs(text_code from, text_code to)
 {
     const bool two_byte_codes = from == code_sjis || from == code_euc;
-    return (two_byte_codes || from == code_jis) && (to == code_sjis || to == code_euc || (two_byte_codes && to == code_jis));
+    return (two_byte_codes || from == code_jis) &&
+           (to == code_sjis || to == code_euc || to == code_utf8 || (two_byte_codes && to == code_jis));
 }
 
 // Converts the whole lines at the start of in[0..n) that the detector reads in the run's
@@ -38,7 +39,7 @@ struct fast_kernels {
     // the detector reads it in the input assumption, which is not `from`. With crlf, the
     // 0x0D of each CR LF is dropped; without, a two-byte run ends at the first CR LF,
     // telling so (JIS runs take CR LF either way). All null where the level has no runs.
-    run_fn runs[3][3][2][2];
+    run_fn runs[3][4][2][2];
     bool has_runs;
 
     // Where the 64-byte steps of p[i..n) that hold only 0x20..0x7F and LF end; lines_end

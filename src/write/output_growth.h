@@ -21,10 +21,11 @@ constexpr std::size_t output_room(text_code output_code, std::size_t size)
     return max_growth(output_code) * (size + 1);
 }
 
-// Runs of lines widen no kana to JIS: at most an escape of 3 bytes before one byte.
+// Runs of lines widen no kana to JIS: at most an escape of 3 bytes before one byte. To
+// UTF-8 they widen a kana byte to three.
 constexpr std::size_t max_run_growth(text_code output_code)
 {
-    return output_code == code_jis ? 4 : 2;
+    return output_code == code_jis ? 4 : output_code == code_utf8 ? 3 : 2;
 }
 
 // The bytes a vector step may store past the output it keeps.
