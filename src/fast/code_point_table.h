@@ -11,9 +11,7 @@
 
 namespace tavrik {
 
-// As the UTF-8 reader: a code point that no JIS code has reads as '?'. A writer with a
-// shift state emits the character twice, and the second time gives its bytes without a
-// switch of set.
+// As the UTF-8 reader: a code point that no JIS code has reads as '?'.
 template <typename Writer>
 std::unique_ptr<std::uint32_t[]> build_code_point_table()
 {
@@ -24,14 +22,7 @@ std::unique_ptr<std::uint32_t[]> build_code_point_table()
             character = {set_ascii, '?'};
         normalize_char(character);
         std::uint8_t written[16] = {};
-        Writer writer{};
-        if constexpr (has_shift_state<Writer>) {
-            direct_output switch_first{written};
-            writer.emit(character, switch_first);
-        }
-        direct_output out{written};
-        writer.emit(character, out);
-        const auto length = static_cast<std::uint32_t>(out.at - written);
+        const auto length = static_cast<std::uint32_t>(emitted_bytes<Writer>(character, written));
         table[i] = written[0] | std::uint32_t{written[1]} << 8 | std::uint32_t{written[2]} << 16 |
                    length << length_shift | 3u << consumed_shift | character.set << set_shift;
     }

@@ -35,8 +35,22 @@ constexpr std::uint32_t step_set(std::uint32_t entry) { return entry >> set_shif
 template <typename Writer>
 constexpr std::uint32_t pair_output = Writer::encoding == code_utf8 ? 3 : 2;
 
-// A writer with a shift state emits the character twice, and the second time gives its
-// bytes without a switch of set.
+// The bytes the writer's emit step gives for the character, at written, and their count. A
+// writer with a shift state emits the character twice, and the second time gives its bytes
+// without a switch of set.
+template <typename Writer>
+std::size_t emitted_bytes(const code_char& character, std::uint8_t (&written)[16])
+{
+    Writer writer{};
+    if constexpr (has_shift_state<Writer>) {
+        direct_output switch_first{written};
+        writer.emit(character, switch_first);
+    }
+    direct_output out{written};
+    writer.emit(character, out);
+    return static_cast<std::size_t>(out.at - written);
+}
+
 template <typename Reading, typename Writer>
 std::unique_ptr<std::uint32_t[]> build_pair_table()
 {
@@ -57,14 +71,7 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
         if (record.code != 0) {
             code_char character = record;
             normalize_char(character);
-            Writer writer{};
-            if constexpr (has_shift_state<Writer>) {
-                direct_output switch_first{written};
-                writer.emit(character, switch_first);
-            }
-            direct_output out{written};
-            writer.emit(character, out);
-            length = static_cast<std::size_t>(out.at - written);
+            length = emitted_bytes<Writer>(character, written);
             set = character.set;
         }
         if (consumed <= 2 && length <= pair_output<Writer>)
