@@ -561,6 +561,28 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// UTF-8 lines among Shift JIS and EUC-JP ones, whose last character the line end cuts
+// short, with and without the 0x0D of a CR LF, which the line reader drops: the detector
+// reads them as UTF-8, so the runs must not take them.
+TEST(reencode_fast_path, runs_leave_cut_utf8_lines)
+{
+    const std::string sjis = from_hex("82 A0 88 9F 41 42 82 A2");
+    const std::string euc = from_hex("A4 A2 B0 A1 41 42 A4 A4");
+    const char* const utf8_lines[] = {
+        "32 EF BD B7 EF BE 9E 20 EF BE 8A EF BE 9F EF BE",  // ｷﾞ ﾊﾟ, then EF BE cut short
+        "41 E5 90 8D E5 89 8D E5 90",                       // A名前, then a kanji cut short
+        "E3 81 82 20 F0 9F 98",                             // あ, then four bytes cut short
+    };
+    std::string file;
+    for (int round = 0; round < 40; ++round) {
+        for (const char* utf8 : utf8_lines) {
+            file += (round % 2 == 0 ? sjis : euc) + "\n" + sjis + "\r\n";
+            file += from_hex(utf8) + (round % 3 == 0 ? "\n" : "\r\n");
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
 // A run that refuses a line may say what the detector reads it as, so that the next run is
 // chosen without reading the line again: where it says so, the detector agrees. Runs start
 // at every line of files in every code, with and without katakana and CR LF line ends.
