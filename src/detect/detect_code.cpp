@@ -98,14 +98,13 @@ bool is_cut_short(const std::uint8_t* p, std::size_t left)
 // Whether a line the two-byte codes might read, whose first 8-bit byte is at p, is UTF-8:
 // well-formed (a last character cut short by the line end aside), and either with a
 // sequence of three or four bytes or well-formed in neither of the two-byte codes, whose
-// pairs two-byte sequences can look like; its bytes before known_end are known well-formed,
-// and long_sequence tells whether they hold a long one. ASCII goes eight bytes a step and the
+// pairs two-byte sequences can look like. ASCII goes eight bytes a step and the
 // three-byte sequences of Japanese text take a path of their own, as a UTF-8 line is read
 // whole.
-bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* known_end, bool long_sequence)
+bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end)
 {
     const std::uint8_t* const first = p;
-    p = std::max(p, known_end);
+    bool long_sequence = false;
     while (end - p >= 12) {  // at least five bytes from the first 8-bit byte of the word on
         std::uint64_t word;
         std::memcpy(&word, p, 8);
@@ -170,7 +169,7 @@ text_code detect_code(std::string_view line)
     return detect_code_from(line, 0);
 }
 
-text_code detect_code_from(std::string_view line, std::size_t start, utf8_prefix known)
+text_code detect_code_from(std::string_view line, std::size_t start)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
@@ -180,8 +179,7 @@ text_code detect_code_from(std::string_view line, std::size_t start, utf8_prefix
     const auto or_utf8 = [&](text_code code, std::size_t first_high) {
         if (!in_range(bytes[first_high], 0xC2, 0xF4))
             return code;
-        return is_utf8_line(bytes + first_high, bytes + length, bytes + known.length, known.long_sequence) ? code_utf8
-                                                                                                         : code;
+        return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
     };
 
     std::size_t first_high = length;

@@ -10,16 +10,9 @@
 
 namespace tavrik {
 
-// What a caller has seen of a line: its first `length` bytes are well-formed UTF-8 and end
-// at a character start; long_sequence, they hold a sequence of three or four bytes.
-struct utf8_prefix {
-    std::size_t length = 0;
-    bool long_sequence = false;
-};
-
 // detect_code for a line whose first start bytes are known to be printable ASCII, TAB, SO
-// or SI, which the scan would only step over, and whose first bytes are known UTF-8.
-text_code detect_code_from(std::string_view line, std::size_t start, utf8_prefix known = {});
+// or SI, which the scan would only step over.
+text_code detect_code_from(std::string_view line, std::size_t start);
 
 // The detector's answer for a line whose bytes before p decide nothing, when the item at p
 // decides it, p[0..n) being the bytes from there on; else code_undecided, also where the

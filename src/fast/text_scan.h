@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <cstring>
 
 #include "core/code_char.h"
@@ -18,6 +19,14 @@
 #include "fast/vec128.h"
 
 namespace tavrik {
+
+// Whether a line holds a 0x0D or a 0x1A, which the line reader takes out of it or ends the
+// input at: a run leaves such a line to the line reader.
+inline bool holds_rare_byte(std::string_view bytes)
+{
+    return bytes.find(static_cast<char>(carriage_return)) != std::string_view::npos ||
+           bytes.find(static_cast<char>(end_of_file_mark)) != std::string_view::npos;
+}
 
 // Bytes that keep a line plain ASCII text, which is copied unchanged whatever the output:
 // 0x20..0x7F, TAB, LF, SO and SI. CR and 0x1A are not among them: the line reader drops
