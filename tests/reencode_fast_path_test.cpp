@@ -583,6 +583,26 @@ TEST(reencode_fast_path, runs_leave_cut_utf8_lines)
     expect_stream_matches_lines(file);
 }
 
+// UTF-8 lines whose bytes the runs of the other codes would take as their own, with their
+// first lead at every offset in a block: after printable ASCII that the JIS-output run copies
+// whole, and after a line ending in CR LF or LF, in Shift JIS and EUC-JP runs.
+TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
+{
+    const std::string sjis = from_hex("88 9F 41");     // a pair only Shift JIS has
+    const std::string euc = from_hex("B0 A1 41");      // a pair only EUC-JP has
+    const std::string as_sjis = from_hex("E3 81 82 E3 81 84");  // あい: Shift JIS pairs
+    const std::string as_euc = from_hex("E4 BD B3 E4 BD B3");   // 佳佳: EUC-JP pairs
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        const std::string a(pad, 'a');
+        const char* const end = pad % 2 == 0 ? "\n" : "\r\n";
+        const char* const other_end = pad % 2 == 0 ? "\r\n" : "\n";
+        file += sjis + end + a + as_sjis + "b\n" + sjis + other_end + as_sjis + a + end;
+        file += euc + end + a + as_euc + "b\n" + euc + other_end + as_euc + a + end;
+    }
+    expect_stream_matches_lines(file);
+}
+
 // A run that refuses a line may say what the detector reads it as, so that the next run is
 // chosen without reading the line again: where it says so, the detector agrees. Runs start
 // at every line of files in every code, with and without katakana and CR LF line ends.
