@@ -728,5 +728,95 @@ TEST(reencode_fast_path, utf8_runs_write_what_codecs_give)
     }
 }
 
+// Lines that UTF-8 output writes as they came in, long leads of every kind among them: E0
+// and ED, four bytes, two bytes beside a long lead, full-width forms and U+FFFD after EF.
+const char* const same_utf8_lines_pool[] = {
+    "E6 97 A5 E6 9C AC E8 AA 9E",           // 日本語
+    "41 42 43 20 E3 81 82 09 E3 81 84",     // ABC あ TAB い
+    "E0 A4 85 E3 81 82", "ED 95 9C 41",     // अあ, 한A
+    "F0 9F 98 80 41",                       // 😀A
+    "63 61 66 C3 A9 20 E6 97 A5",           // café 日
+    "EF BC 88 EF BC 89 EF BF BD",           // （）U+FFFD
+    "", "61 73 63 69 69 20 6C 69 6E 65",    // an empty line, ASCII
+};
+
+// The same lines, cycled, to at least size bytes.
+std::string same_utf8_text(std::size_t size, std::size_t first = 0)
+{
+    std::string text;
+    for (std::size_t i = first; text.size() < size; ++i)
+        text += from_hex(same_utf8_lines_pool[i % std::size(same_utf8_lines_pool)]) + "\n";
+    return text;
+}
+
+// Such lines of every kind, then some that the quickest steps take, then pad bytes of ASCII
+// in a line: what goes before a line that changes.
+std::string same_utf8_lines_before(std::size_t pad)
+{
+    std::string before = same_utf8_text(200);
+    for (int i = 0; i < 8; ++i)
+        before += from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + "\n";
+    return before + std::string(pad, 'a') + "\n";
+}
+
+// Lines that the search for UTF-8 lines going out as they are must stop at: at every offset
+// in a block, after lines it passes and before more of them. It must take every line before.
+TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
+{
+    const fast_kernels& kernels = active_kernels();
+    if (kernels.same_utf8_lines == nullptr)
+        GTEST_SKIP() << "no search for such lines at this vector level";
+    const struct {
+        const char* name;
+        const char* line;
+    } stops[] = {
+        {"two-byte UTF-8 only, read as EUC-JP", "32 34 32 09 C2 A2"},  // 242 TAB ¢
+        {"half-width katakana", "E6 97 A5 EF BD B1"},                   // 日ｱ
+        {"half-width sound mark", "EF BE 9E 41"},
+        {"a CR before the LF", "E6 97 A5 0D"},
+        {"an end-of-file mark", "41 1A 42"},
+        {"JIS escapes", "1B 24 42 30 21 1B 28 42"},
+        {"a lead cut short inside the line", "E3 81 41 E3 81 82"},
+        {"a two-byte lead without a continuation", "C2 41 E3 81 82"},
+        {"a four-byte lead without a continuation", "F0 41 E3 81 82"},
+        {"a surrogate", "ED A0 80 E3 81 82"},
+        {"an overlong form", "E0 80 80 E3 81 82"},
+        {"above U+10FFFF", "F4 90 80 80 E3 81 82"},
+        {"a stray continuation", "E3 81 82 82"},
+        {"Shift JIS", "88 9F 82 A0"},
+        {"EUC-JP", "B0 A1 A4 A2"},
+    };
+    for (const auto& stop : stops) {
+        for (std::size_t pad = 0; pad < 70; ++pad) {
+            const std::string before = same_utf8_lines_before(pad);
+            const std::string file = before + from_hex(stop.line) + "\n" + same_utf8_text(200);
+            const std::size_t taken =
+                kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+            ASSERT_EQ(taken, before.size()) << stop.name << ", pad " << pad << ":\n" << to_hex(file);
+        }
+    }
+    // Without such a line, every line that ends before the last 32 bytes.
+    for (std::size_t size = 0; size < 400; size += 7) {
+        const std::string file = same_utf8_text(size, size);
+        const std::size_t taken = kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        const std::size_t last_sure = file.size() < 33 ? 0 : file.rfind('\n', file.size() - 33);
+        const std::size_t at_least = last_sure == std::string::npos || file.size() < 33 ? 0 : last_sure + 1;
+        ASSERT_TRUE(taken >= at_least && taken <= file.size() && (taken == 0 || file[taken - 1] == '\n'))
+            << "took " << taken << " of " << file.size() << ":\n" << to_hex(file);
+    }
+}
+
+// The same lines through the stream, which writes them from the input where there are many
+// (some KB) together, and the lines after.
+TEST(reencode_fast_path, same_utf8_lines_in_the_stream_match_convert_line)
+{
+    std::string file;
+    for (const char* const stop : {"32 34 32 09 C2 A2", "E6 97 A5 EF BD B1", "88 9F 82 A0"}) {
+        for (std::size_t pad = 0; pad < 70; ++pad)
+            file += same_utf8_text(5000, pad) + same_utf8_lines_before(pad) + from_hex(stop) + "\n";
+    }
+    expect_stream_matches_lines(file);
+}
+
 }  // namespace
 }  // namespace tavrik

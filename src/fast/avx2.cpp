@@ -106,7 +106,7 @@ namespace {
 constexpr fast_kernels make_avx2_kernels()
 {
     constexpr avx2::run_table table = avx2::make_runs();
-    fast_kernels kernels{vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps, {}};
+    fast_kernels kernels{vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps, {}, avx2::same_utf8_lines};
     for (int t = 0; t < 4; ++t)
         kernels.utf8_runs[t] = avx2::utf8_runs[t];
     for (int f = 0; f < 3; ++f)

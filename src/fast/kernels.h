@@ -49,6 +49,11 @@ struct fast_kernels {
     // The runs of UTF-8 lines, by [to - code_jis], at every level: they take CR LF either way.
     run_fn utf8_runs[4];
 
+    // The size of the whole lines at the start of in[0..n) that UTF-8 output writes as they
+    // came in, UTF-8 lines among them: not all such lines. Null where the level has no such
+    // search.
+    std::size_t (*same_utf8_lines)(const std::uint8_t* in, std::size_t n);
+
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {
         return runs[from - code_jis][to - code_jis][must_settle][crlf];

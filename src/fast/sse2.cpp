@@ -31,6 +31,6 @@ inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert
 }  // namespace sse2
 
 const fast_kernels sse2_kernels = {vector_level::sse2, sse2::write_line, {}, false, nullptr,
-                                   {sse2::utf8_runs[0], sse2::utf8_runs[1], sse2::utf8_runs[2], sse2::utf8_runs[3]}};
+                                   {sse2::utf8_runs[0], sse2::utf8_runs[1], sse2::utf8_runs[2], sse2::utf8_runs[3]}, nullptr};
 
 }  // namespace tavrik

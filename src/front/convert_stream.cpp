@@ -25,6 +25,9 @@ struct run_state {
     text_code code;        // the code runs are tried in: that of the last line converted alone
     bool refused = false;  // the last run ended at the next line, which it does not take
     bool crlf = false;     // lines end in CR LF: runs drop the CRs inside their blocks
+    // UTF-8 output: the last search for lines that stay as they are found many, so a run
+    // that comes to a UTF-8 line leaves it to the next search.
+    bool same_lines_pay = true;
 };
 
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
@@ -101,6 +104,11 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         // overrules: two runs that took nothing do not take turns at it.
         if (next == run.code || !has_runs_from(next, output_code) || (done.in() == 0 && tried_other))
             break;
+        // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that
+        // stay as they are from the input, where there are many of them.
+        if (next == code_utf8 && output_code == code_utf8 && run.same_lines_pay &&
+            active_kernels().same_utf8_lines != nullptr)
+            break;
         tried_other = done.in() == 0;
         run.code = next;
     }
@@ -108,6 +116,25 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
         return false;
     out.commit(at + written);
     lines.skip_lines(taken);
+    return true;
+}
+
+// Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, from
+// the input block itself; whether there were any.
+bool write_same_utf8_lines(line_reader& lines, output_writer& out, run_state& run)
+{
+    const auto same_lines = active_kernels().same_utf8_lines;
+    if (same_lines == nullptr)
+        return false;
+    const std::string_view ahead = lines.block_ahead();
+    const std::size_t same = same_lines(reinterpret_cast<const std::uint8_t*>(ahead.data()), ahead.size());
+    if (same == 0)
+        return false;
+    // Where UTF-8 lines come one or two at a time among others, runs take them for less.
+    constexpr std::size_t many = 4096;
+    run.same_lines_pay = same >= many;
+    out.write(ahead.substr(0, same));
+    lines.skip_lines(same);
     return true;
 }
 
@@ -139,7 +166,9 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // has them; only with those is the next line's code looked for at every line.
     const bool runs = line_end == "\n";
     const bool two_byte_runs = runs && active_kernels().has_runs && has_line_runs(code_sjis, output_code);
-    run_state run{input_assumption == code_euc ? code_euc : code_sjis};
+    // The first run goes in the first line's own code, as if a run had ended there: a
+    // run tried in another code would build its tables for nothing.
+    run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
     std::string_view line;
     while (!out.failed()) {
         if constexpr (line_end == "\n") {
@@ -154,10 +183,17 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 // When a run in the last code takes nothing, it has already tried the next
                 // line's own code; else the run tried is in that code, if another.
                 if (!run.refused && has_runs_from(run.code, output_code)) {
+                    if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run))
+                        continue;
                     if (convert_run(lines, out, run.code, output_code, input_assumption, run))
                         continue;
                 } else if (run.refused || two_byte_runs) {
                     const text_code next_code = code_of_first_line(lines.block_ahead(), input_assumption);
+                    if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run)) {
+                        run.code = code_utf8;
+                        run.refused = false;
+                        continue;
+                    }
                     if (next_code != run.code && has_runs_from(next_code, output_code) &&
                         convert_run(lines, out, next_code, output_code, input_assumption, run))
                         continue;
