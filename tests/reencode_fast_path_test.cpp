@@ -806,6 +806,58 @@ TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
     }
 }
 
+// Pseudo-random UTF-8 lines, some with a fault among their characters, searched from each
+// line on that the search before stopped at, as the stream does: every line it passes must
+// come out of convert_line as it went in, under every input assumption.
+TEST(reencode_fast_path, same_utf8_lines_pass_only_lines_that_stay)
+{
+    const fast_kernels& kernels = active_kernels();
+    if (kernels.same_utf8_lines == nullptr)
+        GTEST_SKIP() << "no search for such lines at this vector level";
+    const char* const characters[] = {
+        "20", "E3 81 82", "E6 97 A5", "E3 80 80", "EF BC 88", "EF BF BD",  // space, あ 日　（ U+FFFD
+        "E0 A4 85", "ED 95 9C", "F0 9F 98 80", "09", "41", "C3 A9", "CE B1",  // अ 한 😀 TAB A é α
+    };
+    constexpr std::size_t short_ones = 4;  // the characters of no more than two bytes, at the end
+    const char* const faults[] = {
+        "82", "82 82", "E3", "E3 81", "C2", "F0 9F", "ED A0 80", "E0 80 80", "C0 80", "F4 90 80 80",
+        "EF BD B1", "EF BE 9E", "0D", "1A", "1B", "07", "C2 A2", "88 9F",
+    };
+    std::mt19937 random(73);
+    std::size_t passed = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string file;
+        const int line_count = 1 + static_cast<int>(random() % 60);
+        for (int l = 0; l < line_count; ++l) {
+            // Some lines of one- and two-byte characters only, which may be read in another code.
+            const bool short_only = random() % 4 == 0;
+            const std::size_t length = random() % 40;
+            for (std::size_t c = 0; c < length; ++c) {
+                const std::size_t pick = short_only ? std::size(characters) - 1 - random() % short_ones
+                                                    : random() % std::size(characters);
+                file += from_hex(random() % 150 == 0 ? faults[random() % std::size(faults)] : characters[pick]);
+            }
+            file += "\n";
+        }
+        for (std::size_t from = 0; from < file.size();) {
+            const std::string_view rest = std::string_view(file).substr(from);
+            const std::size_t taken = kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+            ASSERT_TRUE(taken <= rest.size() && (taken == 0 || rest[taken - 1] == '\n')) << to_hex(rest);
+            for (std::size_t start = 0; start < taken;) {
+                const std::size_t lf = rest.find('\n', start);
+                const std::string_view line = rest.substr(start, lf - start);
+                ASSERT_EQ(line.find_first_of("\r\x1A"), std::string_view::npos) << to_hex(line);
+                for (const text_code assumption : {code_jis, code_sjis, code_euc})
+                    ASSERT_EQ(to_hex(convert_line(line, code_utf8, assumption)), to_hex(line)) << "in\n" << to_hex(rest);
+                start = lf + 1;
+            }
+            passed += taken;
+            from += taken == rest.size() ? taken : rest.find('\n', taken) + 1;
+        }
+    }
+    EXPECT_GT(passed, 0u) << "the search passed no line";
+}
+
 // The same lines through the stream, which writes them from the input where there are many
 // (some KB) together, and the lines after.
 TEST(reencode_fast_path, same_utf8_lines_in_the_stream_match_convert_line)
