@@ -749,14 +749,20 @@ std::string same_utf8_text(std::size_t size, std::size_t first = 0)
     return text;
 }
 
-// Such lines of every kind, then some that the quickest steps take, then pad bytes of ASCII
-// in a line: what goes before a line that changes.
+// Lines that the quickest steps take.
+std::string quick_utf8_lines()
+{
+    std::string lines;
+    for (int i = 0; i < 8; ++i)
+        lines += from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + "\n";
+    return lines;
+}
+
+// Such lines of every kind, then quick ones, then pad bytes of ASCII in a line: what goes
+// before a line that changes.
 std::string same_utf8_lines_before(std::size_t pad)
 {
-    std::string before = same_utf8_text(200);
-    for (int i = 0; i < 8; ++i)
-        before += from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + "\n";
-    return before + std::string(pad, 'a') + "\n";
+    return same_utf8_text(200) + quick_utf8_lines() + std::string(pad, 'a') + "\n";
 }
 
 // Lines that the search for UTF-8 lines going out as they are must stop at: at every offset
@@ -786,14 +792,24 @@ TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
         {"Shift JIS", "88 9F 82 A0"},
         {"EUC-JP", "B0 A1 A4 A2"},
     };
-    for (const auto& stop : stops) {
+    const auto expect_stop = [&](const std::string& name, const std::string& line) {
         for (std::size_t pad = 0; pad < 70; ++pad) {
             const std::string before = same_utf8_lines_before(pad);
-            const std::string file = before + from_hex(stop.line) + "\n" + same_utf8_text(200);
+            const std::string file = before + line + "\n" + quick_utf8_lines() + same_utf8_text(200);
             const std::size_t taken =
                 kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-            ASSERT_EQ(taken, before.size()) << stop.name << ", pad " << pad << ":\n" << to_hex(file);
+            ASSERT_EQ(taken, before.size()) << name << ", pad " << pad << ":\n" << to_hex(file);
         }
+    };
+    for (const auto& stop : stops)
+        expect_stop(stop.name, from_hex(stop.line));
+    // A half-width katakana, a surrogate and an overlong form at every distance after a
+    // two-byte character, which sends blocks to the full checks: their first byte falls at
+    // the end of those blocks too.
+    for (const char* const stop : {"EF BD B1", "ED A0 80 E3 81 82", "E0 80 80 E3 81 82"}) {
+        for (std::size_t gap = 0; gap < 70; ++gap)
+            expect_stop(std::string(stop) + ", " + std::to_string(gap) + " bytes after é",
+                        from_hex("C3 A9") + std::string(gap, 'b') + from_hex(stop));
     }
     // Without such a line, every line that ends before the last 32 bytes.
     for (std::size_t size = 0; size < 400; size += 7) {
