@@ -1,6 +1,7 @@
-// The line loop: runs of plain ASCII lines go out as they came in, runs of Japanese lines
-// are converted in one go across their line ends, and the other lines one at a time, from
-// the input block to the output buffer with no copy in between.
+// The line loop: runs of plain ASCII lines go out as they came in, and so do runs of UTF-8
+// lines that UTF-8 output leaves as they are; runs of Japanese lines are converted in one go
+// across their line ends, and the other lines one at a time, from the input block to the
+// output buffer with no copy in between.
 #include "front/convert_stream.h"
 
 #include <cstring>
