@@ -104,6 +104,8 @@ inline decoded_char model_normalize(decoded_char c)
     const std::uint32_t marks = c.code & (voiced_mark | semi_voiced_mark);
     const std::uint32_t increment = marks == voiced_mark ? 1 : marks == semi_voiced_mark ? 2 : 0;
     require(marks != (voiced_mark | semi_voiced_mark), "a reader folds at most one mark");
+    if (kana == 0x33 && increment == 1)
+        return {set_kanji, 0x2574};  // ヴ, which does not follow ウ
     return {set_kanji, kana_to_kanji[kana - 0x20] + increment};
 }
 

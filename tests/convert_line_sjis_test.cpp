@@ -45,7 +45,8 @@ const std::vector<line_case> line_cases = {
     {"voiced mark folded", "88 9F B6 DE", code_sjis, "88 9F 83 4B"},  // ｶﾞ -> ガ
     {"kana pair alone reads as EUC-JP", "B6 DE", code_sjis, "8B DC"},  // EUC 0x365E
     {"semi-voiced mark folded", "88 9F CA DF", code_sjis, "88 9F 83 70"},  // ﾊﾟ -> パ
-    {"u with voiced mark stays two", "88 9F B3 DE", code_sjis, "88 9F 83 45 81 4A"},  // ウ゛
+    {"u with voiced mark folds", "88 9F B3 DE", code_sjis, "88 9F 83 94"},  // ヴ
+    {"u with semi-voiced mark stays two", "88 9F B3 DF", code_sjis, "88 9F 83 45 81 4B"},  // ウ゜
     {"NUL dropped", "88 9F 00 41", code_sjis, "88 9F 41"},
     {"stray lead at the end", "88 9F 81", code_sjis, "88 9F 81"},
     {"bytes that take no trail", "88 9F 80 A0 FD FE FF", code_sjis, "88 9F 80 A0 FD FE FF"},

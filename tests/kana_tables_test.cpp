@@ -61,7 +61,7 @@ const kana_row kana_rows[] = {
     {0x2A, "ｪ", "ェ", "", ""}, {0x2B, "ｫ", "ォ", "", ""}, {0x2C, "ｬ", "ャ", "", ""},
     {0x2D, "ｭ", "ュ", "", ""}, {0x2E, "ｮ", "ョ", "", ""}, {0x2F, "ｯ", "ッ", "", ""},
     {0x30, "ｰ", "ー", "", ""}, {0x31, "ｱ", "ア", "", ""}, {0x32, "ｲ", "イ", "", ""},
-    {0x33, "ｳ", "ウ", "", ""},  // ｳﾞ stays two characters
+    {0x33, "ｳ", "ウ", "ヴ", ""},  // ヴ stands apart, at the end of row 5
     {0x34, "ｴ", "エ", "", ""}, {0x35, "ｵ", "オ", "", ""},
     {0x36, "ｶ", "カ", "ガ", ""}, {0x37, "ｷ", "キ", "ギ", ""}, {0x38, "ｸ", "ク", "グ", ""},
     {0x39, "ｹ", "ケ", "ゲ", ""}, {0x3A, "ｺ", "コ", "ゴ", ""}, {0x3B, "ｻ", "サ", "ザ", ""},
@@ -96,10 +96,10 @@ TEST(kana_tables, rows_follow_the_characters)
         const std::uint8_t expected_flags = (*row.voiced ? can_voice : 0) | (*row.semi_voiced ? can_semi_voice : 0);
         EXPECT_EQ(kana_voicing[i], expected_flags);
         if (*row.voiced) {
-            EXPECT_EQ(entry + 1, jis_of(row.voiced));
+            EXPECT_EQ(kana_forms[1][i], jis_of(row.voiced));
         }
         if (*row.semi_voiced) {
-            EXPECT_EQ(entry + 2, jis_of(row.semi_voiced));
+            EXPECT_EQ(kana_forms[2][i], jis_of(row.semi_voiced));
         }
     }
 }

@@ -44,8 +44,9 @@ const reader_case jis_cases[] = {
     // 7-bit and 8-bit katakana with and without marks
     {"7-bit ｶﾞ folds", jis::kana_in + "36 5E", {{set_kana, 0, 3}, {set_kana, 0x4036, 2}}},
     {"7-bit ﾊﾟ folds", jis::kana_in + "4A 5F", {{set_kana, 0, 3}, {set_kana, 0x804A, 2}}},
-    {"7-bit ｳﾞ stays two", jis::kana_in + "33 5E",
-     {{set_kana, 0, 3}, {set_kana, 0x33, 1}, {set_kana, 0x5E, 1}}},
+    {"7-bit ｳﾞ folds, to ヴ", jis::kana_in + "33 5E", {{set_kana, 0, 3}, {set_kana, 0x4033, 2}}},
+    {"7-bit ｳﾟ stays two", jis::kana_in + "33 5F",
+     {{set_kana, 0, 3}, {set_kana, 0x33, 1}, {set_kana, 0x5F, 1}}},
     {"7-bit ｶﾟ stays two", jis::kana_in + "36 5F",
      {{set_kana, 0, 3}, {set_kana, 0x36, 1}, {set_kana, 0x5F, 1}}},
     {"8-bit ｶﾞ folds", jis::kana_in + "B6 DE", {{set_kana, 0, 3}, {set_kana, 0x4036, 2}}},

@@ -68,13 +68,14 @@ const reader_case sjis_cases[] = {
     {"to + voiced", "C4 DE", {{set_kana, 0x4044, 2}}},
     {"ha + voiced", "CA DE", {{set_kana, 0x404A, 2}}},
     {"ho + voiced", "CE DE", {{set_kana, 0x404E, 2}}},
+    {"u + voiced, to ヴ", "B3 DE", {{set_kana, 0x4033, 2}}},
     // folding the semi-voiced sound mark
     {"ha + semi-voiced", "CA DF", {{set_kana, 0x804A, 2}}},
     {"ho + semi-voiced", "CE DF", {{set_kana, 0x804E, 2}}},
     // no folding
     {"ka takes no semi-voiced mark", "B6 DF", {{set_kana, 0x36, 1}, {set_kana, 0x5F, 1}}},
     {"a takes no mark", "B1 DE", {{set_kana, 0x31, 1}, {set_kana, 0x5E, 1}}},
-    {"u takes no mark", "B3 DE", {{set_kana, 0x33, 1}, {set_kana, 0x5E, 1}}},
+    {"u takes no semi-voiced mark", "B3 DF", {{set_kana, 0x33, 1}, {set_kana, 0x5F, 1}}},
     {"na takes no mark", "C5 DE", {{set_kana, 0x45, 1}, {set_kana, 0x5E, 1}}},
     {"so (before ta) takes no semi-voiced mark", "BF DF", {{set_kana, 0x3F, 1}, {set_kana, 0x5F, 1}}},
     {"ma (after ho) takes no mark", "CF DE", {{set_kana, 0x4F, 1}, {set_kana, 0x5E, 1}}},

@@ -554,7 +554,7 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     // First a katakana with its sound mark after a settling pair, at every offset in a block.
     std::string file;
     for (std::size_t pad = 0; pad < 70; ++pad)
-        file += from_hex("8C C2") + std::string(pad, 'a') + from_hex("B6 DE CA DF 8C C2 8C C2") +
+        file += from_hex("8C C2") + std::string(pad, 'a') + from_hex("B6 DE CA DF B3 DE 8C C2 8C C2") +
                 std::string(40, 'b') + "\n";
     std::mt19937 random(516);
     file += pair_lines_file(random, true);

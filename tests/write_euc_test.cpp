@@ -23,7 +23,8 @@ const writer_case euc_cases[] = {
     {"EUC-JP ｱ", code_euc, "8E B1", "A5 A2"},
     {"EUC-JP ｶﾞ folded", code_euc, "8E B6 8E DE", "A5 AC"},
     {"EUC-JP ﾎﾟ folded", code_euc, "8E CE 8E DF", "A5 DD"},
-    {"EUC-JP ｳﾞ not folded", code_euc, "8E B3 8E DE", "A5 A6 A1 AB"},
+    {"EUC-JP ｳﾞ folded, to ヴ", code_euc, "8E B3 8E DE", "A5 F4"},
+    {"EUC-JP ｳﾟ not folded", code_euc, "8E B3 8E DF", "A5 A6 A1 AC"},
     {"EUC-JP bare DE after a kana", code_euc, "8E B6 DE A1", "A5 AB DE A1"},
     {"JIS katakana 60 passes as a byte", code_jis, jis::kana_in + "60", "60"},
     // JIS X 0212

@@ -14,8 +14,7 @@ void widen_kana(code_char& c)
         c = {set_byte, kana};
         return;
     }
-    const std::uint32_t mark_increment = (c.code >> 14) & 3;  // 1 voiced, 2 semi-voiced
-    c = {set_kanji, kana_to_kanji[kana - first_kana] + mark_increment};
+    c = {set_kanji, kana_forms[(c.code >> 14) & 3][kana - first_kana]};
 }
 
 }  // namespace tavrik

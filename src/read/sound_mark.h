@@ -6,18 +6,19 @@
 #include <cstdint>
 
 #include "core/code_char.h"
+#include "normalize/kana_tables.h"
 
 namespace tavrik {
 
 inline constexpr std::uint8_t can_voice = 0x01;       // kana takes the voiced mark (entry + 1)
 inline constexpr std::uint8_t can_semi_voice = 0x10;  // kana takes the semi-voiced mark (entry + 2)
 
-// Only the flags are stored: JIS X 0208 puts the voiced (and semi-voiced) form of a
-// kana right after the plain one, so the fold is an increment on kana_to_kanji.
+// Only the flags are stored: the forms a folded mark gives are kana_forms of
+// normalize/kana_tables.h.
 inline constexpr std::array<std::uint8_t, 64> kana_voicing = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // (20) ｡ ｢ ｣ ､ ･ ｦ ｧ
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // ｨ ｩ ｪ ｫ ｬ ｭ ｮ ｯ
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,  // ｰ ｱ ｲ ｳ ｴ ｵ ｶ ｷ
+    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x01,  // ｰ ｱ ｲ ｳ ｴ ｵ ｶ ｷ
     0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,  // ｸ ｹ ｺ ｻ ｼ ｽ ｾ ｿ
     0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00,  // ﾀ ﾁ ﾂ ﾃ ﾄ ﾅ ﾆ ﾇ
     0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x11, 0x00,  // ﾈ ﾉ ﾊ ﾋ ﾌ ﾍ ﾎ ﾏ
@@ -26,6 +27,14 @@ inline constexpr std::array<std::uint8_t, 64> kana_voicing = {
 };
 
 static_assert(kana_voicing.size() == last_kana + 1 - first_kana);
+
+// A voiced form out of the table's order is one a kana takes.
+static_assert([] {
+    for (const voiced_form& row : voiced_out_of_order)
+        if ((kana_voicing[row.kana - first_kana] & can_voice) == 0)
+            return false;
+    return true;
+}());
 
 // Fold flags of a kana code; codes without a row take no mark.
 constexpr std::uint8_t kana_flags(std::uint32_t kana)

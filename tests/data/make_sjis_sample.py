@@ -20,8 +20,8 @@ def ibm(*codes):
 lines = [
     (b"Plain ASCII stays as it is.", b"Plain ASCII stays as it is.", b"\n"),
     (sjis("日本語のﾃｷｽﾄ"), sjis("日本語のテキスト"), b"\n"),
-    # sound marks fold where the kana takes them; ｳﾞ stays two characters
-    (sjis("案内：ｶﾞｲﾄﾞとﾊﾟﾝとｳﾞ"), sjis("案内：ガイドとパンとウ゛"), b"\n"),
+    # sound marks fold where the kana takes them, ｳﾞ into ヴ
+    (sjis("案内：ｶﾞｲﾄﾞとﾊﾟﾝとｳﾞ"), sjis("案内：ガイドとパンとヴ"), b"\n"),
     (b"", b"", b"\n"),
     # a lone kana before ASCII leaves the line undecided; Shift JIS is assumed
     (sjis("ｱ OK"), sjis("ア OK"), b"\r\n"),
