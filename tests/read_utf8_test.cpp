@@ -35,6 +35,8 @@ const reader_case utf8_cases[] = {
     {"half-width ha with semi-voiced mark", "EF BE 8A EF BE 9F", {{set_kana, 0x4A | semi_voiced_mark, 6}}},
     {"a kana that takes no mark leaves it", "EF BD B1 EF BE 9E", {{set_kana, 0x31, 3}, {set_kana, 0x5E, 3}}},
     {"first and last half-width kana", "EF BD A1 EF BE 9F", {{set_kana, 0x21, 3}, {set_kana, 0x5F, 3}}},
+    {"a kana before U+FF5E, which shares EF and 9E with the voiced mark, leaves it", "EF BD B6 EF BD 9E",
+     {{set_kana, 0x36, 3}, {set_kanji, 0x2141, 3}}},
     // malformed: each byte alone
     {"overlong two bytes", "C0 AF", {{set_byte, 0xC0, 1}, {set_byte, 0xAF, 1}}},
     {"overlong three bytes", "E0 80 AF", {{set_byte, 0xE0, 1}, {set_byte, 0x80, 1}, {set_byte, 0xAF, 1}}},

@@ -41,6 +41,11 @@ const writer_case utf8_cases[] = {
     {"Shift JIS ｶﾞ", code_sjis, "B6 DE", "E3 82 AC"},
     {"EUC-JP ｶﾞ", code_euc, "8E B6 8E DE", "E3 82 AC"},
     {"JIS ESC ( I ｶﾞ", code_jis, jis::kana_in + "36 5E " + jis::ascii_in, "E3 82 AC"},
+    // UTF-8 lines go out as they came in, but for their half-width katakana
+    {"UTF-8 ｡ and ﾟ, the first and last half-width katakana", code_utf8, "EF BD A1 41 EF BE 9F",
+     "E3 80 82 41 E3 82 9C"},
+    {"UTF-8 ｶ before ～, which is no sound mark", code_utf8, "EF BD B6 EF BD 9E", "E3 82 AB EF BD 9E"},
+    {"UTF-8 around the half-width katakana stays", code_utf8, "EF BD A0 EF BF A0 EF BE A0", "EF BD A0 EF BF A0 EF BE A0"},
     // broken bytes pass through
     {"Shift JIS lead at the end", code_sjis, "82 A0 88", "E3 81 82 88"},
     {"bytes no Shift JIS character begins", code_sjis, "80 A0 FD FF", "80 A0 FD FF"},
