@@ -113,73 +113,6 @@ const detect_case detect_cases[] = {
     {"above U+10FFFF", "F4 90 80 80", code_undecided},
     {"a JIS escape first decides as before", "1B 28 42 E3 81 82", code_jis},
     {"a control first decides as before", "01 E3 81 82", code_not_text},
-    // DEL, TAB, SO or SI at either side of the edges of the scan's 8-byte words, just before
-    // a deciding pair; the digits after it are no trail, so a scan that stepped onto the
-    // trail would not find a pair there. Each line is three whole words.
-    {"DEL at 6, then 88 9F", "41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"DEL at 7, then 88 9F", "41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"DEL at 8, then 88 9F", "41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"DEL at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"DEL at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30 30", code_sjis},
-    {"DEL at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30 30", code_sjis},
-    {"DEL at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30 30", code_sjis},
-    {"DEL at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F 88 9F 30 30 30 30", code_sjis},
-    {"DEL at 6, then B0 A1", "41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"DEL at 7, then B0 A1", "41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"DEL at 8, then B0 A1", "41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"DEL at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"DEL at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30 30", code_euc},
-    {"DEL at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30 30", code_euc},
-    {"DEL at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30 30", code_euc},
-    {"DEL at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 7F B0 A1 30 30 30 30", code_euc},
-    {"TAB at 6, then 88 9F", "41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"TAB at 7, then 88 9F", "41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"TAB at 8, then 88 9F", "41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"TAB at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"TAB at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30 30", code_sjis},
-    {"TAB at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30 30", code_sjis},
-    {"TAB at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30 30", code_sjis},
-    {"TAB at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 88 9F 30 30 30 30", code_sjis},
-    {"TAB at 6, then B0 A1", "41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"TAB at 7, then B0 A1", "41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"TAB at 8, then B0 A1", "41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"TAB at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"TAB at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30 30", code_euc},
-    {"TAB at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30 30", code_euc},
-    {"TAB at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30 30", code_euc},
-    {"TAB at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 09 B0 A1 30 30 30 30", code_euc},
-    {"SO at 6, then 88 9F", "41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SO at 7, then 88 9F", "41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SO at 8, then 88 9F", "41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SO at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SO at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30 30", code_sjis},
-    {"SO at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30 30", code_sjis},
-    {"SO at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30 30", code_sjis},
-    {"SO at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E 88 9F 30 30 30 30", code_sjis},
-    {"SO at 6, then B0 A1", "41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SO at 7, then B0 A1", "41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SO at 8, then B0 A1", "41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SO at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SO at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30 30", code_euc},
-    {"SO at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30 30", code_euc},
-    {"SO at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30 30", code_euc},
-    {"SO at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0E B0 A1 30 30 30 30", code_euc},
-    {"SI at 6, then 88 9F", "41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SI at 7, then 88 9F", "41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SI at 8, then 88 9F", "41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SI at 9, then 88 9F", "41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30 30 30 30 30 30", code_sjis},
-    {"SI at 14, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30 30", code_sjis},
-    {"SI at 15, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30 30", code_sjis},
-    {"SI at 16, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30 30", code_sjis},
-    {"SI at 17, then 88 9F", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F 88 9F 30 30 30 30", code_sjis},
-    {"SI at 6, then B0 A1", "41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SI at 7, then B0 A1", "41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SI at 8, then B0 A1", "41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SI at 9, then B0 A1", "41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30 30 30 30 30 30", code_euc},
-    {"SI at 14, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30 30", code_euc},
-    {"SI at 15, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30 30", code_euc},
-    {"SI at 16, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30 30", code_euc},
-    {"SI at 17, then B0 A1", "41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 0F B0 A1 30 30 30 30", code_euc},
 };
 
 TEST(detect_code, deciding_items)
@@ -189,6 +122,34 @@ TEST(detect_code, deciding_items)
         const std::string line = from_hex(row.input);
         EXPECT_EQ(name_of(detect_code(line)), name_of(row.expected));
         EXPECT_EQ(name_of(detect_code(line)), name_of(row.expected)) << "a second call must answer the same";
+    }
+}
+
+// DEL, TAB, SO or SI at either side of the edges of the scan's 8-byte words, just before a
+// deciding pair; the digits after it are no trail, so a scan that stepped onto the trail
+// would not find a pair there. Each line is three whole words.
+TEST(detect_code, control_before_a_pair_at_word_edges)
+{
+    struct control {
+        const char* name;
+        char byte;
+    };
+    struct deciding_pair {
+        const char* bytes;
+        text_code expected;
+    };
+    const control controls[] = {{"DEL", '\x7F'}, {"TAB", '\t'}, {"SO", '\x0E'}, {"SI", '\x0F'}};
+    const deciding_pair pairs[] = {{"88 9F", code_sjis}, {"B0 A1", code_euc}};
+    for (const control& c : controls) {
+        for (const deciding_pair& pair : pairs) {
+            for (const std::size_t at : {6, 7, 8, 9, 14, 15, 16, 17}) {
+                const std::string line = std::string(at, 'A') + c.byte + from_hex(pair.bytes) + std::string(24 - at - 3, '0');
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at) + ", then " + pair.bytes + ": " +
+                             to_hex(line));
+                ASSERT_EQ(line.size(), 24u);
+                EXPECT_EQ(name_of(detect_code(line)), name_of(pair.expected));
+            }
+        }
     }
 }
 
