@@ -31,6 +31,7 @@ public:
     void write(std::string_view bytes);
     void flush();
     bool failed() const { return failed_; }
+    int error() const { return error_; }  // what the system gave as the reason of the failure
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
@@ -42,6 +43,7 @@ public:
 
 private:
     std::uint8_t* make_room(std::size_t n);
+    void put(const void* bytes, std::size_t size);
 
     int file_;
     std::size_t capacity_;
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
