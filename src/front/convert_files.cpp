@@ -64,9 +64,11 @@ struct copy_result {
     int write_error;
 };
 
-copy_result convert_file(int input, int output, const options& opt)
+copy_result convert_file(int input, int output, const options& opt, bool to_disk = false)
 {
     output_writer out(output);
+    if (to_disk)
+        out.write_back_early();
     line_reader lines(input, out);
     convert_stream(lines, out, opt.output_code, opt.input_assumption);
     out.flush();
@@ -145,7 +147,7 @@ bool convert_in_place(const std::string& name, const options& opt)
         return fail(name, "a new file cannot be created in its directory", platform::last_error());
     if (!platform::copy_permissions(files.input, files.output))
         return fail(name, "the new file cannot be given its permissions", platform::last_error());
-    const copy_result done = convert_file(files.input, files.output, opt);
+    const copy_result done = convert_file(files.input, files.output, opt, true);
     if (!done.read_whole)
         return fail(name, "cannot be read to its end");
     if (!done.written)

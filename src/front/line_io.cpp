@@ -79,6 +79,8 @@ void output_writer::put(const void* bytes, std::size_t size)
     if (!platform::write_all(file_, bytes, size)) {
         failed_ = true;
         error_ = platform::last_error();
+    } else if (write_back_early_) {
+        platform::start_write_back(file_);
     }
 }
 

@@ -33,6 +33,11 @@ public:
     bool failed() const { return failed_; }
     int error() const { return error_; }  // what the system gave as the reason of the failure
 
+    // For a file that is flushed to the disk at its end: each block goes on to the disk as
+    // soon as it is written, while the next ones are converted, and the flush waits for
+    // little.
+    void write_back_early() { write_back_early_ = true; }
+
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
     std::uint8_t* reserve(std::size_t n)
@@ -52,6 +57,7 @@ private:
     std::size_t used_ = 0;
     bool failed_ = false;
     int error_ = 0;
+    bool write_back_early_ = false;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at

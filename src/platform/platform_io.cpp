@@ -225,6 +225,8 @@ bool copy_permissions(int, int)
     return true;
 }
 
+void start_write_back(int) {}
+
 bool flush_to_disk(int file)
 {
     return _commit(file) == 0;
@@ -376,6 +378,13 @@ bool copy_permissions(int from, int to)
             mode &= ~S_ISGID;
     }
     return ::fchmod(to, mode) == 0;
+}
+
+void start_write_back([[maybe_unused]] int file)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 bool flush_to_disk(int file)

@@ -74,6 +74,10 @@ int create_file_beside(const std::string& path, std::string& made);
 // process may set them; false when the permission bits cannot be set.
 bool copy_permissions(int from, int to);
 
+// Starts writing what has been written to the file on to the disk, without waiting for
+// it, so that flush_to_disk later waits for less; where the system cannot, nothing.
+void start_write_back(int file);
+
 // Waits until the file's bytes are on the disk.
 bool flush_to_disk(int file);
 
