@@ -33,9 +33,8 @@ public:
     bool failed() const { return failed_; }
     int error() const { return error_; }  // what the system gave as the reason of the failure
 
-    // For a file that is flushed to the disk at its end: each block goes on to the disk as
-    // soon as it is written, while the next ones are converted, and the flush waits for
-    // little.
+    // For a file that is flushed to the disk at its end: what is written goes on to the
+    // disk every few megabytes while the rest is converted, and the flush waits for little.
     void write_back_early() { write_back_early_ = true; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
@@ -58,6 +57,7 @@ private:
     bool failed_ = false;
     int error_ = 0;
     bool write_back_early_ = false;
+    std::size_t not_written_back_ = 0;  // bytes written since the last write-back began
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
