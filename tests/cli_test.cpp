@@ -128,7 +128,8 @@ TEST_F(cli, long_options)
     EXPECT_EQ(to_hex(help.out),
               to_hex(usage_text() +
                      lines({"Long options:",
-                            "  --in-place[=SUFFIX]  Convert each file named into itself; keep the old one as FILE SUFFIX",
+                            "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
+                            "                       the old one as the file's name followed by SUFFIX",
                             "  --output=FILE        Write to FILE instead of standard output",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));

@@ -82,7 +82,8 @@ std::string help_text(std::string_view program)
     std::string text = usage_text(program);
     const auto line = [&](std::string_view words) { text.append(words).append(line_end); };
     line("Long options:");
-    line("  --in-place[=SUFFIX]  Convert each file named into itself; keep the old one as FILE SUFFIX");
+    line("  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep");
+    line("                       the old one as the file's name followed by SUFFIX");
     line("  --output=FILE        Write to FILE instead of standard output");
     line("  --help               Show this usage");
     line("  --version            Show the version");
