@@ -81,11 +81,13 @@ void output_writer::put(const void* bytes, std::size_t size)
         error_ = platform::last_error();
         return;
     }
+    if (!write_back_early_)
+        return;
     // In pieces of some megabytes: the call costs more than the disk gains when the
     // pieces are small.
     constexpr std::size_t write_back_piece = 4 * 1024 * 1024;
     not_written_back_ += size;
-    if (write_back_early_ && not_written_back_ >= write_back_piece) {
+    if (not_written_back_ >= write_back_piece) {
         platform::start_write_back(file_);
         not_written_back_ = 0;
     }
