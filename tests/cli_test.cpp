@@ -1,24 +1,31 @@
 // The command line and the line loop, through the real executable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
 
 #include "run_tool.h"
+#include "test_files.h"
 #include "test_support.h"
 
 namespace tavrik {
 namespace {
 
+using test::file_hex;
 using test::from_hex;
+using test::names_in;
+using test::read_file;
 using test::run_tool;
 using test::to_hex;
 using test::tool_run;
@@ -112,13 +119,20 @@ TEST_F(cli, unknown_option)
     }
 }
 
-// --help prints the usage text and --version the version, both on standard output with
-// status 0; any other word after -- is read as letters, as before.
+// --help prints the usage text followed by the long options and --version the version,
+// both on standard output with status 0; any other word after -- is read as letters, as
+// before, and so is --output without a file name.
 TEST_F(cli, long_options)
 {
     const tool_run help = run({"--help"});
-    EXPECT_EQ(to_hex(help.out), to_hex(run({"-v"}).out));
-    EXPECT_NE(help.out.find("USAGE:"), std::string::npos);
+    EXPECT_EQ(to_hex(help.out),
+              to_hex(usage_text() +
+                     lines({"Long options:",
+                            "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
+                            "                       the old one as the file's name followed by SUFFIX",
+                            "  --output=FILE        Write to FILE instead of standard output",
+                            "  --help               Show this usage",
+                            "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
     const tool_run version = run({"--version"});
@@ -127,8 +141,13 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    const tool_run other = run({"--helpful"});
-    EXPECT_EQ(to_hex(other.err), to_hex(lines({"Unknown option: -"})));
+    for (const char* other : {"--helpful", "--output", "--in-placed"}) {
+        SCOPED_TRACE(other);
+        const tool_run result = run({other, "a"});
+        EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 0);
+    }
 }
 
 // A JIS kanji byte left alone at the end of a line goes out as itself: no byte is invented
@@ -256,13 +275,6 @@ TEST_F(cli, one_output_line_per_input_line)
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), line_count);
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // A Shift JIS text with half-width katakana and IBM extension characters, made by
 // tests/data/make_sjis_sample.py.
 TEST_F(cli, shift_jis_sample)
@@ -276,6 +288,185 @@ TEST_F(cli, shift_jis_sample)
     ASSERT_FALSE(expected.empty());
     expect_run({"sample.txt"}, expected, 0);
     expect_run({"-s", "-S", "sample.txt"}, expected, 0);
+}
+
+// One message line on standard error, naming the file.
+void expect_message_about(const tool_run& result, const std::string& name)
+{
+    const std::string start = "tavrik: " + name + ": ";
+    EXPECT_EQ(result.err.substr(0, start.size()), start) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), test::tool_line_end().size())),
+              test::tool_line_end());
+}
+
+const std::string sjis_text = from_hex("88 9F B1 0A 41 0D 0A");  // 亜ｱ, then A with CR LF
+
+// sjis_text converted with -e: 亜ア, then A.
+std::string euc_text()
+{
+    return lines({from_hex("B0 A1 A5 A2"), "A"});
+}
+
+// The converted file takes the old one's place; with a suffix the old one stays under its
+// name followed by the suffix, replacing an earlier backup. Nothing goes to standard
+// output, and no other file is left behind.
+TEST_F(cli, in_place)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string backup;        // empty: none kept
+        bool earlier_backup;       // a backup of another file stands there already
+    } rows[] = {
+        {{"-e", "--in-place", "f.txt"}, "", false},
+        {{"--in-place=", "-e", "f.txt"}, "", false},  // an empty suffix keeps nothing
+        {{"--in-place=.orig", "-e", "f.txt"}, "f.txt.orig", false},
+        {{"-e", "--in-place=~", "f.txt"}, "f.txt~", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+        for (const std::string& name : names_in(dir_))
+            fs::remove(dir_ / name);
+        write_file("f.txt", sjis_text);
+        if (row.earlier_backup)
+            write_file(row.backup, "an earlier backup\n");
+        expect_run(row.args, "", 0);
+        EXPECT_EQ(file_hex(dir_ / "f.txt"), to_hex(euc_text()));
+        std::vector<std::string> expected_names = {"f.txt"};
+        if (!row.backup.empty()) {
+            EXPECT_EQ(file_hex(dir_ / row.backup), to_hex(sjis_text));
+            expected_names.push_back(row.backup);
+        }
+        EXPECT_EQ(names_in(dir_), expected_names);
+    }
+}
+
+// With --in-place every file named is converted in turn; one that cannot be is reported
+// and the others are converted all the same.
+TEST_F(cli, in_place_several_files_one_missing)
+{
+    write_file("a.txt", sjis_text);
+    write_file("b.txt", sjis_text);
+    const tool_run result = run({"-e", "--in-place", "a.txt", "missing.txt", "b.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    expect_message_about(result, "missing.txt");
+    EXPECT_EQ(file_hex(dir_ / "a.txt"), to_hex(euc_text()));
+    EXPECT_EQ(file_hex(dir_ / "b.txt"), to_hex(euc_text()));
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A directory, and standard input, are refused before anything is read.
+TEST_F(cli, in_place_refuses_what_is_no_regular_file)
+{
+    fs::create_directory(dir_ / "folder");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], sjis_text.data(), sjis_text.size()), static_cast<ssize_t>(sjis_text.size()));
+    close(ends[1]);
+    for (const char* name : {"folder", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        test::tool_options options;
+        options.dir = dir_.string();
+        options.stdin_fd = ends[0];
+        options.patience = std::chrono::seconds(60);
+        const tool_run result = test::run_tool({"--in-place", name}, options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        expect_message_about(result, name);
+    }
+    std::string left(64, '\0');
+    left.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[0], left.data(), left.size()))));
+    close(ends[0]);
+    EXPECT_EQ(to_hex(left), to_hex(sjis_text)) << "standard input was read";
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"folder"}));
+}
+
+// --output writes to a new file or empties an existing one; a file that cannot be opened,
+// and the input file under any of its names, are refused with a message and stay as they
+// were. An input that cannot be opened is not reported, and creates no output file.
+TEST_F(cli, output_to_a_named_file)
+{
+    write_file("f.txt", sjis_text);
+    expect_run({"-e", "--output=new.txt", "f.txt"}, "", 0);
+    EXPECT_EQ(file_hex(dir_ / "new.txt"), to_hex(euc_text()));
+
+    write_file("old.txt", std::string(100, 'x'));
+    expect_run({"--output=old.txt", "-e", "f.txt"}, "", 0);
+    EXPECT_EQ(file_hex(dir_ / "old.txt"), to_hex(euc_text()));
+
+    for (const char* output : {"--output=f.txt", "--output=./f.txt"}) {
+        SCOPED_TRACE(output);
+        const tool_run result = run({"-e", output, "f.txt"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        expect_message_about(result, std::string(output).substr(9));
+        EXPECT_EQ(file_hex(dir_ / "f.txt"), to_hex(sjis_text));
+    }
+
+    fs::create_directory(dir_ / "folder");
+    const tool_run unwritable = run({"-e", "--output=folder", "f.txt"});
+    EXPECT_EQ(unwritable.status, 1);
+    expect_message_about(unwritable, "folder");
+
+    expect_run({"-e", "--output=none.txt", "missing.txt"}, "", 1);
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"f.txt", "folder", "new.txt", "old.txt"}));
+}
+
+// Standard output that is the input file: appended to (>>) or written over from its start
+// (1<>), the output would be read again as input, so nothing is written and the run ends
+// at once; emptied (>), there is nothing to convert, as before.
+TEST_F(cli, standard_output_is_the_input_file)
+{
+    const struct {
+        const char* name;
+        int flags;
+        int status;
+    } rows[] = {
+        {">>", O_WRONLY | O_APPEND, 1},
+        {"1<>", O_WRONLY, 1},
+        {">", O_WRONLY | O_TRUNC, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_file("f.txt", sjis_text);
+        const int out = open((dir_ / "f.txt").c_str(), row.flags);
+        ASSERT_GE(out, 0);
+        test::tool_options options;
+        options.dir = dir_.string();
+        options.stdout_fd = out;
+        options.patience = std::chrono::seconds(10);
+        const tool_run result = test::run_tool({"-u", "f.txt"}, options);
+        close(out);
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.status, row.status);
+        if (row.status == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(file_hex(dir_ / "f.txt"), "");
+        } else {
+            expect_message_about(result, "f.txt");
+            EXPECT_EQ(file_hex(dir_ / "f.txt"), to_hex(sjis_text));
+        }
+    }
+}
+
+// /dev/stdin reads standard input on every system, in binary mode like any file.
+TEST_F(cli, standard_input_from_a_pipe)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string input = sjis_text + from_hex("0D 0A 42 1A 43 0A");  // an empty line, then B before 0x1A
+    ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    test::tool_options options;
+    options.dir = dir_.string();
+    options.stdin_fd = ends[0];
+    options.patience = std::chrono::seconds(60);
+    const tool_run result = test::run_tool({"-e", "/dev/stdin"}, options);
+    close(ends[0]);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(to_hex(result.out), to_hex(euc_text() + lines({"", "B"})));
 }
 
 }  // namespace

@@ -155,16 +155,8 @@ TEST_F(failure_paths, unreadable_file)
     // root reads any file, so the child gives up root for nobody before it runs tavrik,
     // from a copy that nobody can reach wherever the build tree lies
     tool_options opt = bounded();
-    opt.as_nobody = geteuid() == 0;
-    if (opt.as_nobody) {
-        const std::string copy = dir_ + "/tavrik";
-        std::ifstream original(TAVRIK_EXE, std::ios::binary);
-        std::ofstream(copy, std::ios::binary) << original.rdbuf();
-        made_.push_back(copy);
-        opt.command = {copy};
-        ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
-        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    }
+    if (test::run_as_nobody(opt, dir_))
+        made_.push_back(dir_ + "/tavrik");
     const tool_run r = run({path}, opt);
     if (opt.as_nobody && r.status == exec_failed)
         GTEST_SKIP() << "running as root, and nobody cannot run a copy of " << TAVRIK_EXE;

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -92,6 +95,9 @@ tool_child start_tool(const std::vector<std::string>& args, const tool_options& 
         signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(127);
+        const rlimit size_limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
+            _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -164,6 +170,21 @@ tool_run run_tool(const std::vector<std::string>& args, const tool_options& opti
 {
     tool_child child = start_tool(args, options);
     return finish_tool(child);
+}
+
+bool run_as_nobody(tool_options& options, const std::string& bin_dir)
+{
+    if (geteuid() != 0)
+        return false;
+    const std::string copy = bin_dir + "/tavrik";
+    {
+        std::ifstream original(TAVRIK_EXE, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << original.rdbuf();
+    }
+    check(chmod(copy.c_str(), 0755) == 0 && chmod(bin_dir.c_str(), 0755) == 0, "chmod");
+    options.command = {copy};
+    options.as_nobody = true;
+    return true;
 }
 
 tool_run run_tool(const std::vector<std::string>& args, const std::string& dir)

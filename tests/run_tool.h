@@ -26,6 +26,7 @@ struct tool_options {
     int stdout_fd = -1;                // -1: a pipe read into tool_run::out
     bool ignore_sigpipe = false;       // SIGPIPE ignored in the tool, else its default action
     bool as_nobody = false;            // user and group 65534 from before the exec; needs root
+    long long file_size_limit = -1;    // the tool's largest file in bytes; -1: the tests' own
     std::chrono::seconds patience{0};  // the tool is killed after this long; 0: no bound
 };
 
@@ -57,6 +58,12 @@ tool_child start_tool(const std::vector<std::string>& args, const tool_options& 
 tool_run finish_tool(tool_child& child);
 
 tool_run run_tool(const std::vector<std::string>& args, const tool_options& options);
+
+// When the tests run as root, whom no permission stops: sets the options to run the tool
+// as nobody, from a copy in bin_dir that nobody can run, and makes bin_dir reachable for
+// nobody (the directories above it must be too). Returns whether it did; the run then
+// ends with status 127 when nobody cannot start the copy.
+bool run_as_nobody(tool_options& options, const std::string& bin_dir);
 
 // Starts the command with args after it, in directory dir, with no standard input.
 tool_run run_tool(const std::vector<std::string>& args, const std::string& dir);

@@ -56,8 +56,8 @@ void output_writer::write(std::string_view bytes)
     if (used_ + bytes.size() > room_ || direct)
         flush();
     if (direct) {
-        if (!failed_ && !platform::write_all(file_, bytes.data(), bytes.size()))
-            failed_ = true;
+        if (!failed_)
+            put(bytes.data(), bytes.size());
         return;
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -74,10 +74,29 @@ std::uint8_t* output_writer::make_room(std::size_t n)
     return buffer_.get();
 }
 
+void output_writer::put(const void* bytes, std::size_t size)
+{
+    if (!platform::write_all(file_, bytes, size)) {
+        failed_ = true;
+        error_ = platform::last_error();
+        return;
+    }
+    if (!write_back_early_)
+        return;
+    // In pieces of some megabytes: the call costs more than the disk gains when the
+    // pieces are small.
+    constexpr std::size_t write_back_piece = 4 * 1024 * 1024;
+    not_written_back_ += size;
+    if (not_written_back_ >= write_back_piece) {
+        platform::start_write_back(file_);
+        not_written_back_ = 0;
+    }
+}
+
 void output_writer::flush()
 {
-    if (!failed_ && used_ != 0 && !platform::write_all(file_, buffer_.get(), used_))
-        failed_ = true;
+    if (!failed_ && used_ != 0)
+        put(buffer_.get(), used_);
     used_ = 0;
     if (room_ > capacity_) {
         buffer_.reset(new std::uint8_t[capacity_]);

@@ -31,6 +31,11 @@ public:
     void write(std::string_view bytes);
     void flush();
     bool failed() const { return failed_; }
+    int error() const { return error_; }  // what the system gave as the reason of the failure
+
+    // For a file that is flushed to the disk at its end: what is written goes on to the
+    // disk every few megabytes while the rest is converted, and the flush waits for little.
+    void write_back_early() { write_back_early_ = true; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
@@ -42,6 +47,7 @@ public:
 
 private:
     std::uint8_t* make_room(std::size_t n);
+    void put(const void* bytes, std::size_t size);
 
     int file_;
     std::size_t capacity_;
@@ -49,6 +55,9 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    int error_ = 0;
+    bool write_back_early_ = false;
+    std::size_t not_written_back_ = 0;  // bytes written since the last write-back began
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at

@@ -1,7 +1,7 @@
-// tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
+// tavrik: converts each line of a Japanese text file to JIS, Shift JIS, EUC-JP or UTF-8.
 #include <string>
 
-#include "front/convert_stream.h"
+#include "front/convert_files.h"
 #include "front/line_io.h"
 #include "front/options.h"
 #include "platform/platform_io.h"
@@ -21,21 +21,14 @@ int main(int argc, char** argv)
 {
     using tavrik::options;
     const options opt = tavrik::parse_options(argc, argv);
+    const char* program = argc > 0 ? argv[0] : "";
     if (opt.what == options::action::usage)
-        return show(tavrik::platform::standard_output, tavrik::usage_text(argc > 0 ? argv[0] : ""));
+        return show(tavrik::platform::standard_output, tavrik::usage_text(program));
+    if (opt.what == options::action::help)
+        return show(tavrik::platform::standard_output, tavrik::help_text(program));
     if (opt.what == options::action::version)
         return show(tavrik::platform::standard_output, tavrik::version_text());
     if (opt.what == options::action::unknown_option)
         return show(tavrik::platform::standard_error, tavrik::unknown_option_message(opt.unknown_letter));
-
-    const int input = tavrik::platform::open_input(opt.file_name);
-    if (input == tavrik::platform::no_file)
-        return 1;  // not reported: the status tells a script
-
-    tavrik::output_writer out(tavrik::platform::standard_output);
-    tavrik::line_reader lines(input, out);
-    tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
-    out.flush();
-    tavrik::platform::close_input(input);
-    return lines.failed() || out.failed() ? 1 : 0;
+    return tavrik::convert_files(opt);
 }

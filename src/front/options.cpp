@@ -1,4 +1,4 @@
-// Option parsing and the program's only two messages.
+// Option parsing, and the usage, help, version and unknown-option texts.
 #include "front/options.h"
 
 #include "front/line_io.h"
@@ -16,16 +16,29 @@ options parse_options(int argc, const char* const* argv)
         const std::string_view arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
             opt.file_name = arg;  // the last file name wins
+            opt.file_names.emplace_back(arg);
             continue;
         }
         // The two long options every user tries first; like v, they stop the reading.
         if (arg == "--help") {
-            opt.what = options::action::usage;
+            opt.what = options::action::help;
             return opt;
         }
         if (arg == "--version") {
             opt.what = options::action::version;
             return opt;
+        }
+        // Where the output goes; as with letters, a later one overrides an earlier one.
+        constexpr std::string_view in_place = "--in-place", output = "--output=";
+        if (arg.starts_with(in_place) && (arg.size() == in_place.size() || arg[in_place.size()] == '=')) {
+            opt.in_place = true;
+            opt.backup_suffix = arg.size() > in_place.size() ? arg.substr(in_place.size() + 1) : "";
+            continue;
+        }
+        if (arg.starts_with(output)) {
+            opt.named_output = true;
+            opt.output_name = arg.substr(output.size());
+            continue;
         }
         for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
             switch (letter) {
@@ -61,6 +74,19 @@ std::string usage_text(std::string_view program)
     line("  u       Output code is UTF-8");
     line("  J,S,E   Input assumption is JIS 7 bit, Shift JIS, AT&T JIS (EUC)");
     line("  v       Show this usage");
+    return text;
+}
+
+std::string help_text(std::string_view program)
+{
+    std::string text = usage_text(program);
+    const auto line = [&](std::string_view words) { text.append(words).append(line_end); };
+    line("Long options:");
+    line("  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep");
+    line("                       the old one as the file's name followed by SUFFIX");
+    line("  --output=FILE        Write to FILE instead of standard output");
+    line("  --help               Show this usage");
+    line("  --version            Show the version");
     return text;
 }
 

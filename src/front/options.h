@@ -1,20 +1,27 @@
-// The command line: option letters, the file name, and the two messages.
+// The command line: option letters, long options, the file names, and the texts that
+// the command line itself writes.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/code_char.h"
 
 namespace tavrik {
 
 struct options {
-    enum class action { convert, usage, version, unknown_option };
+    enum class action { convert, usage, help, version, unknown_option };
     action what = action::convert;
     text_code output_code = code_sjis;
     text_code input_assumption = code_sjis;
-    std::string file_name;
+    std::string file_name;                // the last file name, the one converted
+    std::vector<std::string> file_names;  // all of them in order, which --in-place converts
     char unknown_letter = 0;
+    bool in_place = false;       // --in-place[=SUFFIX]
+    std::string backup_suffix;   // SUFFIX: the old file is kept under its name followed by it
+    bool named_output = false;   // --output=FILE
+    std::string output_name;
 };
 
 // Reads the arguments after the program name from left to right; v, --help, --version and
@@ -23,6 +30,9 @@ options parse_options(int argc, const char* const* argv);
 
 // The six lines of the usage text, each ended by a line end.
 std::string usage_text(std::string_view program);
+
+// The usage text followed by the long options, for --help.
+std::string help_text(std::string_view program);
 
 // "tavrik " and the version, with a line end.
 std::string version_text();

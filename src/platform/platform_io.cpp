@@ -2,13 +2,23 @@
 #include "platform/platform_io.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +39,88 @@ int _dowildcard = 0;
 
 namespace tavrik::platform {
 
+namespace {
+
+// The directory part of path, its last separator included; empty for a plain name.
+std::string directory_of(const std::string& path)
+{
+#ifdef _WIN32
+    const std::size_t cut = path.find_last_of("/\\:");
+#else
+    const std::size_t cut = path.rfind('/');
+#endif
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+int process_id()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
+// Tries names for a new file in the directory of path until make(name) takes one that no
+// file has; make reports a name that is taken by false with errno EEXIST. The names are
+// short, since a long file name leaves no room for more, and differ between processes that
+// work in one directory at once, so that they rarely try the same one.
+template <class Make>
+bool make_beside(const std::string& path, std::string& made, const Make& make)
+{
+    static std::uint64_t state = static_cast<std::uint64_t>(process_id()) << 32 ^
+                                 static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    constexpr int attempts = 100;
+    for (int i = 0; i < attempts; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string name = directory_of(path) + ".tavrik-";
+        for (int shift = 60; shift >= 28; shift -= 4)
+            name += digits[(state >> shift) & 0xF];
+        if (make(name)) {
+            made = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool same_file(const file_status& a, const file_status& b)
+{
+    const bool same_device = a.device == b.device || !a.device_known || !b.device_known;
+    return a.known && b.known && same_device && a.index == b.index;
+}
+
+int last_error()
+{
+    return errno;
+}
+
+std::string error_text(int error)
+{
+    return std::strerror(error);
+}
+
+int create_file_beside(const std::string& path, std::string& made)
+{
+    int file = no_file;
+    make_beside(path, made, [&](const std::string& name) {
+#ifdef _WIN32
+        file = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        do
+            file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        while (file < 0 && errno == EINTR);
+#endif
+        return file >= 0;
+    });
+    return file >= 0 ? file : no_file;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -40,9 +132,127 @@ const bool binary_streams = [] {
 }();
 }  // namespace
 
+namespace {
+
+// Win32 calls say why they failed through GetLastError: the reasons a user can act on
+// become their errno, the others EIO.
+void set_errno_from_system()
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: errno = EEXIST; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED: errno = ENOSYS; break;
+    default: errno = EIO; break;
+    }
+}
+
+}  // namespace
+
 int open_input(const std::string& name)
 {
+    // The system has no such name; standard input is read as every file is, in binary mode.
+    if (name == "/dev/stdin") {
+        _setmode(0, _O_BINARY);
+        return _dup(0);
+    }
     return _open(name.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int open_to_replace(const std::string& name)
+{
+    return _open(name.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int open_output(const std::string& name)
+{
+    return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+bool empty_if_regular(int file)
+{
+    return !status_of(file).regular || _chsize_s(file, 0) == 0;
+}
+
+bool close_output(int file)
+{
+    return _close(file) == 0;
+}
+
+file_status status_of(int file)
+{
+    file_status status;
+    struct _stat64 facts;
+    if (_fstat64(file, &facts) != 0)
+        return status;
+    status.regular = (facts.st_mode & _S_IFMT) == _S_IFREG;
+    status.size = static_cast<std::uint64_t>(facts.st_size);
+    // The runtime's st_ino is always 0: the volume and the file's id say which file it is.
+    // Wine knows no volume for a handle that it inherited from the system beneath it, such
+    // as a redirected standard output, and gives it the number 0.
+    FILE_ID_INFO info;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info))
+        return status;
+    std::uint64_t id[2];
+    static_assert(sizeof id == sizeof info.FileId.Identifier);
+    std::memcpy(id, info.FileId.Identifier, sizeof id);
+    status.known = true;
+    status.device_known = info.VolumeSerialNumber != 0;
+    status.device = info.VolumeSerialNumber;
+    status.index = id[0] ^ id[1];  // NTFS ids fill the first half only
+    return status;
+}
+
+void fail_oversize_writes() {}
+
+// Following links would take the final-path calls of the system; a link is replaced here.
+std::string resolve_links(const std::string& name)
+{
+    return name;
+}
+
+// Files here carry no permission bits beyond read-only, which a file being replaced lacks.
+bool copy_permissions(int, int)
+{
+    return true;
+}
+
+void start_write_back(int) {}
+
+bool flush_to_disk(int file)
+{
+    return _commit(file) == 0;
+}
+
+bool link_beside(const std::string& path, std::string& made)
+{
+    return make_beside(path, made, [&](const std::string& name) {
+        if (CreateHardLinkA(name.c_str(), path.c_str(), nullptr))
+            return true;
+        set_errno_from_system();
+        return false;
+    });
+}
+
+bool replace_file(const std::string& from, const std::string& to)
+{
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    set_errno_from_system();
+    return false;
+}
+
+void remove_file(const std::string& name)
+{
+    _unlink(name.c_str());
 }
 
 long read_some(int file, void* buffer, std::size_t size)
@@ -85,13 +295,116 @@ bool input_windows::cut_short() const { return false; }
 
 #else
 
-int open_input(const std::string& name)
+namespace {
+
+int open_file(const std::string& name, int flags, mode_t mode = 0)
 {
     int file;
     do
-        file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        file = ::open(name.c_str(), flags | O_CLOEXEC, mode);
     while (file < 0 && errno == EINTR);
     return file < 0 ? no_file : file;
+}
+
+}  // namespace
+
+int open_input(const std::string& name)
+{
+    return open_file(name, O_RDONLY);
+}
+
+// O_NONBLOCK changes nothing for the regular file that is read on.
+int open_to_replace(const std::string& name)
+{
+    return open_file(name, O_RDONLY | O_NONBLOCK);
+}
+
+int open_output(const std::string& name)
+{
+    return open_file(name, O_WRONLY | O_CREAT, 0666);
+}
+
+bool empty_if_regular(int file)
+{
+    return !status_of(file).regular || ::ftruncate(file, 0) == 0;
+}
+
+// A close interrupted by a signal has closed the file all the same.
+bool close_output(int file)
+{
+    return ::close(file) == 0 || errno == EINTR;
+}
+
+file_status status_of(int file)
+{
+    file_status status;
+    struct stat facts;
+    if (::fstat(file, &facts) != 0)
+        return status;
+    status.known = status.device_known = true;
+    status.regular = S_ISREG(facts.st_mode);
+    status.device = static_cast<std::uint64_t>(facts.st_dev);
+    status.index = static_cast<std::uint64_t>(facts.st_ino);
+    status.size = facts.st_size > 0 ? static_cast<std::uint64_t>(facts.st_size) : 0;
+    return status;
+}
+
+void fail_oversize_writes()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string resolve_links(const std::string& name)
+{
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr)
+        return name;
+    std::string path = resolved;
+    ::free(resolved);
+    return path;
+}
+
+bool copy_permissions(int from, int to)
+{
+    struct stat facts;
+    if (::fstat(from, &facts) != 0)
+        return false;
+    mode_t mode = facts.st_mode & 07777;
+    // A new file that cannot keep the owner or the group does not keep the set-user or
+    // set-group bit either: it would lend them to another owner.
+    if (::fchown(to, facts.st_uid, facts.st_gid) != 0) {
+        mode &= ~S_ISUID;
+        if (::fchown(to, static_cast<uid_t>(-1), facts.st_gid) != 0)
+            mode &= ~S_ISGID;
+    }
+    return ::fchmod(to, mode) == 0;
+}
+
+void start_write_back([[maybe_unused]] int file)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+bool flush_to_disk(int file)
+{
+    return ::fsync(file) == 0;
+}
+
+bool link_beside(const std::string& path, std::string& made)
+{
+    return make_beside(path, made, [&](const std::string& name) { return ::link(path.c_str(), name.c_str()) == 0; });
+}
+
+bool replace_file(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void remove_file(const std::string& name)
+{
+    ::unlink(name.c_str());
 }
 
 long read_some(int file, void* buffer, std::size_t size)

@@ -1,0 +1,193 @@
+// Where the converted lines go. Standard output keeps the command line's silent failures;
+// the paths that name an output file say in one line what went wrong, and with which file.
+#include "front/convert_files.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "front/convert_stream.h"
+#include "front/line_io.h"
+#include "platform/platform_io.h"
+
+namespace tavrik {
+
+namespace {
+
+// "tavrik: " and the words, as one line on standard error.
+void report(std::string_view words)
+{
+    std::string text = "tavrik: ";
+    text.append(words).append(line_end);
+    output_writer(platform::standard_error).write(text);
+}
+
+// Reports "NAME: WHAT", followed by the system's reason when there is one; false, for the
+// caller to return.
+bool fail(std::string_view name, std::string_view what, int error = 0)
+{
+    std::string words(name);
+    words.append(": ").append(what);
+    if (error != 0)
+        words.append(": ").append(platform::error_text(error));
+    report(words);
+    return false;
+}
+
+// The files of one run. What is still open at its end is closed; a new file that has not
+// taken its place, and a second name that has not become the backup, are removed.
+struct run_files {
+    int input = platform::no_file;
+    int output = platform::no_file;
+    std::string new_name;
+    std::string link_name;
+
+    run_files() = default;
+    run_files(const run_files&) = delete;
+    run_files& operator=(const run_files&) = delete;
+    ~run_files()
+    {
+        if (input != platform::no_file)
+            platform::close_input(input);
+        if (output != platform::no_file)
+            platform::close_output(output);
+        if (!new_name.empty())
+            platform::remove_file(new_name);
+        if (!link_name.empty())
+            platform::remove_file(link_name);
+    }
+};
+
+struct copy_result {
+    bool read_whole;  // neither a read error nor a file cut short
+    bool written;
+    int write_error;
+};
+
+copy_result convert_file(int input, int output, const options& opt, bool to_disk = false)
+{
+    output_writer out(output);
+    if (to_disk)
+        out.write_back_early();
+    line_reader lines(input, out);
+    convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    out.flush();
+    return {!lines.failed(), !out.failed(), out.error()};
+}
+
+bool to_standard_output(const options& opt)
+{
+    run_files files;
+    files.input = platform::open_input(opt.file_name);
+    if (files.input == platform::no_file)
+        return false;  // not reported: the status tells a script
+    // Output added to the input file would be read again as input, without end. A file
+    // that > names has been emptied by the shell already, and is converted as it stands.
+    const platform::file_status in = platform::status_of(files.input);
+    const platform::file_status out = platform::status_of(platform::standard_output);
+    if (platform::same_file(in, out) && out.regular && in.size > 0)
+        return fail(opt.file_name, "the input file is standard output");
+    const copy_result done = convert_file(files.input, platform::standard_output, opt);
+    return done.read_whole && done.written;  // neither is reported, as always
+}
+
+bool to_named_output(const options& opt)
+{
+    run_files files;
+    files.input = platform::open_input(opt.file_name);
+    if (files.input == platform::no_file)
+        return false;  // not reported, as without --output
+    const std::string& name = opt.output_name;
+    files.output = platform::open_output(name);
+    if (files.output == platform::no_file)
+        return fail(name, "cannot be opened", platform::last_error());
+    // Compared before the file is emptied, which would lose the input.
+    if (platform::same_file(platform::status_of(files.input), platform::status_of(files.output)))
+        return fail(name, "is the input file");
+    if (!platform::empty_if_regular(files.output))
+        return fail(name, "cannot be emptied", platform::last_error());
+    const copy_result done = convert_file(files.input, files.output, opt);
+    if (!done.written)
+        return fail(name, "cannot be written", done.write_error);
+    if (!platform::close_output(std::exchange(files.output, platform::no_file)))
+        return fail(name, "cannot be written", platform::last_error());
+    return done.read_whole;  // not reported, as without --output
+}
+
+// Keeps the old file as path followed by the suffix. It gets a second name first, which
+// then replaces any earlier backup in one step, so that the file keeps its own name
+// throughout.
+bool keep_backup(const std::string& name, const std::string& path, const std::string& suffix, run_files& files)
+{
+    const std::string backup = path + suffix;
+    if (!platform::link_beside(path, files.link_name) || !platform::replace_file(files.link_name, backup))
+        return fail(name, "the old file cannot be kept as " + backup, platform::last_error());
+    // A backup that was already a name of this file leaves the second name standing.
+    platform::remove_file(files.link_name);
+    files.link_name.clear();
+    return true;
+}
+
+// Converts the file into a new one beside it, which is on the disk before it takes the
+// old one's name: the file is at every moment either the old one or the new one, whole.
+bool convert_in_place(const std::string& name, const options& opt)
+{
+    constexpr std::string_view not_regular = "is not a regular file, which alone can be converted in place";
+    if (name == "/dev/stdin")
+        return fail(name, not_regular);
+    const std::string path = platform::resolve_links(name);  // a link stays, its file is replaced
+    run_files files;
+    files.input = platform::open_to_replace(path);
+    if (files.input == platform::no_file)
+        return fail(name, "cannot be opened", platform::last_error());
+    if (!platform::status_of(files.input).regular)
+        return fail(name, not_regular);
+    files.output = platform::create_file_beside(path, files.new_name);
+    if (files.output == platform::no_file)
+        return fail(name, "a new file cannot be created in its directory", platform::last_error());
+    if (!platform::copy_permissions(files.input, files.output))
+        return fail(name, "the new file cannot be given its permissions", platform::last_error());
+    const copy_result done = convert_file(files.input, files.output, opt, true);
+    if (!done.read_whole)
+        return fail(name, "cannot be read to its end");
+    if (!done.written)
+        return fail(name, "the new file cannot be written", done.write_error);
+    if (!platform::flush_to_disk(files.output) ||
+        !platform::close_output(std::exchange(files.output, platform::no_file)))
+        return fail(name, "the new file cannot be written", platform::last_error());
+    // Windows renames no file that is open.
+    platform::close_input(std::exchange(files.input, platform::no_file));
+    if (!opt.backup_suffix.empty() && !keep_backup(name, path, opt.backup_suffix, files))
+        return false;
+    if (!platform::replace_file(files.new_name, path))
+        return fail(name, "the new file cannot be put in its place", platform::last_error());
+    files.new_name.clear();
+    return true;
+}
+
+// Every file named, in turn; one that fails is left as it was, and the others go on.
+bool all_in_place(const options& opt)
+{
+    if (opt.file_names.empty())
+        return false;  // no file named: not reported, as without --in-place
+    bool all = true;
+    for (const std::string& name : opt.file_names)
+        all = convert_in_place(name, opt) && all;
+    return all;
+}
+
+}  // namespace
+
+int convert_files(const options& opt)
+{
+    if (opt.in_place && opt.named_output) {
+        report("--in-place and --output cannot be given together");
+        return 1;
+    }
+    if (opt.in_place || opt.named_output)
+        platform::fail_oversize_writes();
+    const bool done = opt.in_place ? all_in_place(opt) : opt.named_output ? to_named_output(opt) : to_standard_output(opt);
+    return done ? 0 : 1;
+}
+
+}  // namespace tavrik
