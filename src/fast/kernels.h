@@ -29,9 +29,10 @@ using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_
 struct fast_kernels {
     vector_level level;
 
-    // Writes one line read in line_code (code_jis, code_euc, else Shift JIS) in output_code
-    // (code_jis, code_euc, else Shift JIS) at out, which has output_room bytes; bytes after
-    // the output may be overwritten within that room. Returns the end of what it wrote.
+    // Writes one line read in line_code (code_jis, code_euc, code_utf8, else Shift JIS) in
+    // output_code (code_jis, code_euc, code_utf8, else Shift JIS) at out, which has
+    // output_room bytes; bytes after the output may be overwritten within that room.
+    // Returns the end of what it wrote.
     std::uint8_t* (*write_line)(std::uint8_t* out, std::string_view line, text_code line_code, text_code output_code);
 
     // The runs of lines, by [from - code_jis][to - code_jis][must_settle][crlf], where

@@ -1,4 +1,4 @@
-// tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
+// tavrik: converts each line of a Japanese text file to JIS, Shift JIS, EUC-JP or UTF-8.
 #include <string>
 
 #include "front/convert_stream.h"
