@@ -1,5 +1,5 @@
 // Encoding detector: one left-to-right scan that stops at the first deciding item.
-// The runs of lines (fast/line_runs.inc) restate which pairs decide a line.
+// The runs of lines (fast/line_runs.h) restate which pairs decide a line.
 #include "detect/detect_code.h"
 
 #include <algorithm>

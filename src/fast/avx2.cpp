@@ -2,23 +2,17 @@
 // the line loop with blocks of 32 bytes for long lines, runs of whole lines, and the text
 // scan's wide steps. All of it is compiled for those instructions; the dispatch point
 // chooses it only where the processor has them.
-#include <immintrin.h>
-
 #include "fast/kernel_headers.h"
-#include "fast/vec128.h"
+#include "fast/vector/avx2_region.h"
+#include "fast/vector/vec128.h"
+#include "fast/vector/vec256.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,lzcnt,popcnt")
-#endif
+TAVRIK_AVX2_REGION_BEGIN
 
 namespace tavrik {
 namespace avx2 {
 
-#include "fast/vec256.inc"
-#include "fast/blocks.inc"
+#include "fast/blocks.h"
 
 constexpr bool level_has_blocks = true;
 constexpr bool level_has_wide_blocks = true;
@@ -38,11 +32,11 @@ template <text_code from, text_code to>
         convert_blocks<vec128, from, to>(at, out, end);
 }
 
-#include "fast/line_loop.inc"
-#include "fast/line_runs.inc"
-#include "fast/utf8_lines.inc"
-#include "fast/utf8_blocks.inc"
-#include "fast/plain_steps.inc"
+#include "fast/line_loop.h"
+#include "fast/line_runs.h"
+#include "fast/utf8_lines.h"
+#include "fast/utf8_blocks.h"
+#include "fast/plain_steps.h"
 
 // The run for each from, to, must_settle and crlf, as fast_kernels::runs holds them.
 template <text_code from, text_code to, bool must_settle, bool crlf>
@@ -93,11 +87,7 @@ constexpr run_table make_runs()
 }  // namespace avx2
 }  // namespace tavrik
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVRIK_AVX2_REGION_END
 
 namespace tavrik {
 

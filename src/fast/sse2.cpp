@@ -1,12 +1,12 @@
 // The kernels of SSE2, which every x86-64 processor has: the line loop with blocks of 16
 // bytes, no runs of lines.
 #include "fast/kernel_headers.h"
-#include "fast/vec128.h"
+#include "fast/vector/vec128.h"
 
 namespace tavrik {
 namespace sse2 {
 
-#include "fast/blocks.inc"
+#include "fast/blocks.h"
 
 constexpr bool level_has_blocks = true;
 constexpr bool level_has_wide_blocks = false;
@@ -21,8 +21,8 @@ template <text_code from, text_code to>
 template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
-#include "fast/line_loop.inc"
-#include "fast/utf8_lines.inc"
+#include "fast/line_loop.h"
+#include "fast/utf8_lines.h"
 
 // The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
 inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,

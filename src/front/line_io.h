@@ -1,5 +1,5 @@
 // Block-wise line reading with the text-mode rules, and block-wise output. The runs of
-// lines (fast/line_runs.inc) restate the rule for the 0x0D of a CR LF.
+// lines (fast/line_runs.h) restate the rule for the 0x0D of a CR LF.
 #pragma once
 
 #include <cstddef>

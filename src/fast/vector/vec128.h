@@ -34,6 +34,9 @@ struct vec128 {
     static reg equal(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(v, splat(b)); }
     // 0xFF in each byte from 0x80 up.
     static reg eight_bit(reg v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
+    // 0xFF in each byte above b, or below it, as signed bytes: 8-bit bytes are below 0.
+    static reg signed_above(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(v, splat(b)); }
+    static reg signed_below(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(splat(b), v); }
 
     // 0xFF in each byte of v within lo..hi, as unsigned bytes.
     static reg within(reg v, std::uint8_t lo, std::uint8_t hi)

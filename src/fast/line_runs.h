@@ -258,19 +258,11 @@ constexpr std::size_t after_last_line_end(std::size_t at, std::uint32_t lfs)
     return V::bits(V::or_(V::within(v, 0x20, 0x7E), line_end_bytes)) == ~0u;
 }
 
-// value becomes to where the block has a line end, line_ends being its line ends: by a
-// conditional move, which the compiler would make a branch of, and a branch mispredicts
-// where whether a block has a line end is a coin toss.
-[[gnu::always_inline]] inline void set_at_line_end(std::size_t& value, std::size_t to, std::uint32_t line_ends)
-{
-    asm("test %k2, %k2\n\tcmovnz %1, %0" : "+r"(value) : "r"(to), "r"(line_ends) : "cc");
-}
-
 // Moves line_start past the last of line_ends, the line ends of the block at `at`, if any.
 [[gnu::always_inline]] inline void pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
 {
     // 64 less the leading zeros of the bits widened, which takes no sign extension.
-    set_at_line_end(line_start, at + 64 - static_cast<std::size_t>(std::countl_zero(std::uint64_t{line_ends})), line_ends);
+    V::move_if_any(line_start, at + 64 - static_cast<std::size_t>(std::countl_zero(std::uint64_t{line_ends})), line_ends);
 }
 
 // Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
@@ -361,36 +353,14 @@ inline std::size_t widen_sjis_kana(const std::uint8_t* p, std::uint8_t* out)
 }
 
 // The UTF-8 of count pairs at src, up to 16, as put_utf8_pairs writes them where each is three
-// bytes: their entries gathered at once and packed to three bytes each, so that no step
-// depends on how many there are. all_three becomes false where one writes fewer. Reads 32
-// bytes at src and writes 52 at out.
+// bytes. all_three becomes false where one writes fewer. Reads 32 bytes at src and writes
+// 52 at out.
 [[gnu::always_inline]] inline std::uint8_t* put_three_byte_pairs(const std::uint8_t* src, unsigned count,
                                                                 const std::uint32_t* table, std::uint8_t* out,
                                                                 bool& all_three)
 {
-    const auto* entries = reinterpret_cast<const int*>(table);
-    // Only the first count entries are loaded; the others stay all ones, which pass the test
-    // of the count bits.
-    const __m256i counted = _mm256_set1_epi32(static_cast<int>(count));
-    const __m256i in_low = _mm256_cmpgt_epi32(counted, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i in_high = _mm256_cmpgt_epi32(counted, _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15));
-    const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256i low = _mm256_mask_i32gather_epi32(
-        ones, entries, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))), in_low, 4);
-    const __m256i high = _mm256_mask_i32gather_epi32(
-        ones, entries, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16))), in_high, 4);
     // Each counted entry has both bits of its count set.
-    const __m256i count_bits = _mm256_set1_epi32(static_cast<int>(three_bytes));
-    all_three &= _mm256_testc_si256(_mm256_and_si256(low, high), count_bits) != 0;
-    // The three bytes of each entry of a lane, one after the other.
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i packed_low = _mm256_shuffle_epi8(low, pack);
-    const __m256i packed_high = _mm256_shuffle_epi8(high, pack);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed_low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed_low, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(packed_high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(packed_high, 1));
+    all_three &= V::put_low_three_bytes(src, count, table, three_bytes, out);
     return out + 3 * count;
 }
 
@@ -741,7 +711,7 @@ template <text_code to>
                 stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs);
                 const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
                 line_runs::pass_line_ends(line_start, at, line_ends);
-                line_runs::set_at_line_end(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
+                V::move_if_any(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
                                            line_ends);
             }
             V::store((o + at), converted);

@@ -1,7 +1,7 @@
 // Runs of UTF-8 lines 32 bytes a step, well-formed UTF-8 checked by looking up each byte's
 // high nibble and the byte before it in three small tables: a pair of bytes that no
 // well-formed text holds shows in all three. Included by avx2.cpp alone, inside its
-// namespace, after vec256.inc and utf8_lines.inc.
+// namespace, after vector/vec256.h and utf8_lines.h.
 //
 // Rules restated here, and where each is stated:
 //   well-formed UTF-8: no overlong form, no surrogate,
