@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "copy/utf8_copy.h"
 #include "core/code_char.h"
 #include "core/named_bytes.h"
 #include "core/sjis_pair.h"
@@ -21,6 +22,5 @@
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "write/direct_output.h"
-#include "write/utf8_copy.h"
 #include "write/writer_steps.h"
 

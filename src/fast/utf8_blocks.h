@@ -10,7 +10,7 @@
 //   sequence of three or four bytes, unless an escape
 //   or control decides it first                        detect/detect_code.cpp
 //   a UTF-8 line without half-width katakana goes out
-//   as UTF-8 as it came in                             write/utf8_copy.h
+//   as UTF-8 as it came in                             copy/utf8_copy.h
 
 namespace utf8_blocks {
 
