@@ -19,6 +19,7 @@
 #include "fast/pair_table.h"
 #include "fast/run_extent.h"
 #include "fast/text_scan.h"
+#include "fast/vector/conditional_move.h"
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "write/direct_output.h"

@@ -1,7 +1,8 @@
-// Runs of whole lines of Shift JIS, EUC-JP or JIS, converted 32 bytes a step across their
+// Runs of whole lines of Shift JIS, EUC-JP or JIS, converted a vector a step across their
 // line ends: where characters keep their length, a line end is one more byte that stays as
-// it is, so short lines cost no step of their own. Included by avx2.cpp alone, inside its
-// namespace, after the block kernels and the line loop.
+// it is, so short lines cost no step of their own. Written once over the vector type V,
+// whose width is the block's; included by each vector level's file inside its namespace,
+// after the block kernels and the line loop.
 //
 // Rules restated here, and where each is stated:
 //   which pairs decide a line, and that the first deciding item
@@ -14,15 +15,13 @@
 //   a half-width katakana and its sound mark          read/sjis.h, normalize/widen_kana.cpp
 //   that a well-formed UTF-8 line is read as UTF-8    detect/detect_code.cpp
 
-using V = vec256;
-
 namespace line_runs {
 
 // The first bytes of the pairs in a block that settle a line as `from`, among its pairs
 // that one or the other code allows: a lead only Shift JIS has, or a Shift JIS trail below
 // 0x80; an EUC-JP lead that is no Shift JIS lead.
 template <text_code from>
-[[gnu::always_inline]] inline std::uint32_t deciders(V::reg v, V::reg next)
+[[gnu::always_inline]] inline V::mask deciders(V::reg v, V::reg next)
 {
     if constexpr (from == code_sjis)
         return V::bits(V::or_(V::within(v, 0x81, 0x9F), V::seven_bit(next)));
@@ -30,10 +29,19 @@ template <text_code from>
         return ~V::bits(V::within(v, 0xE0, 0xFC));
 }
 
-// The bits of a block below bit i, all 32 for i = 32.
-constexpr std::uint32_t bits_below(unsigned i)
+// The bits of a block below bit i, all of them for i = V::bytes.
+constexpr V::mask bits_below(unsigned i)
 {
-    return i >= 32 ? ~0u : (1u << i) - 1;
+    return i >= V::bytes ? V::all : (V::mask{1} << i) - 1;
+}
+
+// The first bit of m, V::bytes for none.
+constexpr unsigned first_bit(V::mask m)
+{
+    if constexpr (sizeof(V::mask) * 8 == V::bytes)
+        return static_cast<unsigned>(std::countr_zero(m));
+    else
+        return static_cast<unsigned>(std::countr_zero(m | V::mask{1} << V::bytes));
 }
 
 // What is known of the line being converted: whether it has a pair that settles its code,
@@ -121,7 +129,7 @@ inline bool takes_continuation(const std::uint8_t* in, std::size_t i, std::size_
     return i + 1 >= n || is_utf8_continuation(in[i + 1]);
 }
 
-// The line that candidate i, a byte of the block at `at` (32 the byte after it), may start
+// The line that candidate i, a byte of the block at `at` (V::bytes the byte after it), may start
 // the first character of as a UTF-8 line: its start, and where its bytes are looked over
 // from (its start, or the candidate). False where it cannot be a UTF-8 line, or is
 // `refused`. high marks the 8-bit bytes of the block in the run's code, line_ends its line
@@ -130,15 +138,15 @@ struct candidate_line {
     std::size_t start;
     std::size_t from;
 };
-[[gnu::always_inline]] inline bool line_of_candidate(unsigned i, std::uint32_t high, const std::uint8_t* in, std::size_t at,
-                                                     std::size_t n, std::uint32_t line_ends, std::size_t line_start,
+[[gnu::always_inline]] inline bool line_of_candidate(unsigned i, V::mask high, const std::uint8_t* in, std::size_t at,
+                                                     std::size_t n, V::mask line_ends, std::size_t line_start,
                                                      std::size_t refused, candidate_line& line)
 {
     if (!takes_continuation(in, at + i, n))
         return false;
     // Past an 8-bit byte of its line, it is no UTF-8 line, or one that an earlier candidate
     // showed already: the first such byte of a UTF-8 line is a candidate.
-    const std::uint32_t ends_before = line_ends & bits_below(i);
+    const V::mask ends_before = line_ends & bits_below(i);
     const auto begin = static_cast<unsigned>(std::bit_width(ends_before));
     if ((high & bits_below(i) & ~bits_below(begin)) != 0)
         return false;
@@ -152,10 +160,10 @@ struct candidate_line {
     return line.start != refused;
 }
 
-// Whether any of `candidates` (bit 32 the byte after the block) has a line to look over,
+// Whether any of `candidates` (bit V::bytes the byte after the block) has a line to look over,
 // as line_of_candidate tells without reading it.
-[[gnu::always_inline]] inline bool has_line_to_read(std::uint64_t candidates, std::uint32_t high, const std::uint8_t* in,
-                                                    std::size_t at, std::size_t n, std::uint32_t line_ends,
+[[gnu::always_inline]] inline bool has_line_to_read(std::uint64_t candidates, V::mask high, const std::uint8_t* in,
+                                                    std::size_t at, std::size_t n, V::mask line_ends,
                                                     std::size_t line_start, std::size_t refused)
 {
     candidate_line line{};
@@ -169,8 +177,8 @@ struct candidate_line {
 
 // The first of `candidates` whose line the detector reads as UTF-8, or 0. A line found to
 // be none is kept in `refused`, so that its other candidates are not read again.
-[[gnu::noinline]] inline std::uint64_t utf8_line_among(std::uint64_t candidates, std::uint32_t high, const std::uint8_t* in,
-                                                       std::size_t at, std::size_t n, std::uint32_t line_ends,
+[[gnu::noinline]] inline std::uint64_t utf8_line_among(std::uint64_t candidates, V::mask high, const std::uint8_t* in,
+                                                       std::size_t at, std::size_t n, V::mask line_ends,
                                                        std::size_t line_start, std::size_t& refused)
 {
     candidate_line line{};
@@ -197,10 +205,10 @@ constexpr bool counts_as_utf8_lead(std::uint8_t b)
 }
 
 // Of the block v and next, its bytes one further on: bit i is set where byte i is 7-bit and
-// byte i + 1 a lead that counts. So the bytes 1..32 from the block's start that may start a
+// byte i + 1 a lead that counts. So the bytes 1..V::bytes from the block's start that may start a
 // UTF-8 line are found without the byte before the block.
 template <text_code from>
-[[gnu::always_inline]] inline std::uint32_t utf8_leads_ahead(V::reg v, V::reg next)
+[[gnu::always_inline]] inline V::mask utf8_leads_ahead(V::reg v, V::reg next)
 {
     const V::reg leads = from == code_sjis ? V::equal(V::and_(next, V::splat(0xF0)), V::splat(0xE0)) : V::at_least(next, 0xC2);
     return V::bits(V::and_not(v, leads));
@@ -208,7 +216,7 @@ template <text_code from>
 
 // The 8-bit bytes of the block v in the run's code.
 template <text_code from>
-[[gnu::always_inline]] inline std::uint32_t run_high_bytes(V::reg v)
+[[gnu::always_inline]] inline V::mask run_high_bytes(V::reg v)
 {
     return from == code_sjis ? V::bits(V::eight_bit(v)) : V::bits(V::within(v, 0xA1, 0xFE));
 }
@@ -225,11 +233,11 @@ inline bool utf8_line_starts(const std::uint8_t* in, std::size_t line_start, std
 // Takes the line ends and the settling and unsettling pairs of the block at `at`, and
 // moves line_start past each line end. False at the end of a line that has unsettling
 // pairs only, which the detector leaves to the input assumption: line_start is its start.
-[[gnu::always_inline]] inline bool take_lines(std::uint32_t lfs, std::uint32_t settling, std::uint32_t unsettling, std::size_t at,
+[[gnu::always_inline]] inline bool take_lines(V::mask lfs, V::mask settling, V::mask unsettling, std::size_t at,
                            std::size_t& line_start, line_pairs& line)
 {
     while (lfs != 0) {
-        const std::uint32_t through_lf = lfs ^ (lfs - 1);
+        const V::mask through_lf = lfs ^ (lfs - 1);
         line.settled |= (settling & through_lf) != 0;
         line.unsettled |= (unsettling & through_lf) != 0;
         if (line.unsettled && !line.settled)
@@ -246,31 +254,31 @@ inline bool utf8_line_starts(const std::uint8_t* in, std::size_t line_start, std
 }
 
 // The byte after the last line end of the block at `at`, lfs its line ends (not 0).
-constexpr std::size_t after_last_line_end(std::size_t at, std::uint32_t lfs)
+constexpr std::size_t after_last_line_end(std::size_t at, V::mask lfs)
 {
-    return at + 32 - static_cast<std::size_t>(std::countl_zero(lfs));
+    return at + static_cast<std::size_t>(std::bit_width(lfs));
 }
 
 // Whether the block v, with line_end_bytes its 0x0A bytes, holds only printable ASCII and
 // line ends, which every run writes as they are.
 [[gnu::always_inline]] inline bool plain_block(V::reg v, V::reg line_end_bytes)
 {
-    return V::bits(V::or_(V::within(v, 0x20, 0x7E), line_end_bytes)) == ~0u;
+    return V::bits(V::or_(V::within(v, 0x20, 0x7E), line_end_bytes)) == V::all;
 }
 
 // Moves line_start past the last of line_ends, the line ends of the block at `at`, if any.
-[[gnu::always_inline]] inline void pass_line_ends(std::size_t& line_start, std::size_t at, std::uint32_t line_ends)
+[[gnu::always_inline]] inline void pass_line_ends(std::size_t& line_start, std::size_t at, V::mask line_ends)
 {
     // 64 less the leading zeros of the bits widened, which takes no sign extension.
-    V::move_if_any(line_start, at + 64 - static_cast<std::size_t>(std::countl_zero(std::uint64_t{line_ends})), line_ends);
+    move_if_any(line_start, at + 64 - static_cast<std::size_t>(std::countl_zero(std::uint64_t{line_ends})), line_ends);
 }
 
 // Takes the line ends of the block at `at` and its pairs, as far as `within` marks, and
 // moves line_start past the last line end. With must_settle, false at the end of a line whose
 // pairs both codes allow, as take_lines.
 template <text_code from>
-[[gnu::always_inline]] inline bool follow_settled_lines(V::reg v, V::reg next, const block_marks<vec256>& marks, std::uint32_t line_ends,
-                             std::uint32_t within, std::size_t at, bool must_settle, std::size_t& line_start,
+[[gnu::always_inline]] inline bool follow_settled_lines(V::reg v, V::reg next, const block_marks<V>& marks, V::mask line_ends,
+                             V::mask within, std::size_t at, bool must_settle, std::size_t& line_start,
                              line_pairs& line)
 {
     if (!must_settle) {
@@ -278,9 +286,9 @@ template <text_code from>
         return true;
     }
     // Whether each line has a pair that settles its code is known as it goes.
-    const std::uint32_t firsts = vec256::bits(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds) & within;
-    const std::uint32_t settling = firsts & deciders<from>(v, next);
-    const std::uint32_t unsettling = firsts & ~settling;
+    const V::mask firsts = V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & within;
+    const V::mask settling = firsts & deciders<from>(v, next);
+    const V::mask unsettling = firsts & ~settling;
     if ((unsettling != 0) | line.unsettled)
         return take_lines(line_ends, settling, unsettling, at, line_start, line);
     // Only whether the last line has settled so far counts. Without a branch, as whether
@@ -292,28 +300,28 @@ template <text_code from>
     return true;
 }
 
-// The bytes of the block at `at` that may start a UTF-8 line, bit 32 the byte after it: ahead
+// The bytes of the block at `at` that may start a UTF-8 line, bit V::bytes the byte after it: ahead
 // is the block's utf8_leads_ahead, within the part of the block the run takes. The byte
 // after the block counts when within takes the whole block, as the next block does not look
 // at its first byte.
-[[gnu::always_inline]] inline std::uint64_t utf8_candidates(std::uint32_t ahead, std::uint32_t within)
+[[gnu::always_inline]] inline std::uint64_t utf8_candidates(V::mask ahead, V::mask within)
 {
-    return (std::uint64_t{ahead} << 1) & (std::uint64_t{within} | std::uint64_t{within >> 31} << 32);
+    return (std::uint64_t{ahead} << 1) & (std::uint64_t{within} | std::uint64_t{within >> (V::bytes - 1)} << V::bytes);
 }
 
 // follow_settled_lines, which also ends the run at `suspect`, the start of the first character
 // of a UTF-8 line as utf8_line_among finds it (0 for none): false with line_start at the
 // start of that line.
 template <text_code from>
-[[gnu::always_inline]] inline bool follow_lines(V::reg v, V::reg next, const block_marks<vec256>& marks, std::uint64_t suspect,
-                             std::uint32_t line_ends, std::uint32_t within, std::size_t at, bool must_settle,
+[[gnu::always_inline]] inline bool follow_lines(V::reg v, V::reg next, const block_marks<V>& marks, std::uint64_t suspect,
+                             V::mask line_ends, V::mask within, std::size_t at, bool must_settle,
                              std::size_t& line_start, line_pairs& line)
 {
     if (suspect == 0) [[likely]]
         return follow_settled_lines<from>(v, next, marks, line_ends, within, at, must_settle, line_start, line);
     // The lines before it go as any others; the run ends at its start.
-    const auto before = static_cast<std::uint32_t>(line_ends & (suspect - 1));
-    const std::uint32_t through_before = before == 0 ? 0 : bits_below(static_cast<unsigned>(std::bit_width(before)));
+    const auto before = static_cast<V::mask>(line_ends & (suspect - 1));
+    const V::mask through_before = before == 0 ? 0 : bits_below(static_cast<unsigned>(std::bit_width(before)));
     follow_settled_lines<from>(v, next, marks, before, within & through_before, at, must_settle, line_start, line);
     return false;
 }
@@ -326,8 +334,8 @@ struct utf8_check {
     // Set by a block that wants the check: what the call is given.
     bool wanted = false;
     std::uint64_t candidates = 0;
-    std::uint32_t high = 0;
-    std::uint32_t line_ends = 0;
+    V::mask high = 0;
+    V::mask line_ends = 0;
 
     // The check a block left the loop for, outside it.
     void make(const std::uint8_t* in, std::size_t n, std::size_t line_start, std::size_t& refused)
@@ -355,12 +363,14 @@ inline std::size_t widen_sjis_kana(const std::uint8_t* p, std::uint8_t* out)
 // The UTF-8 of count pairs at src, up to 16, as put_utf8_pairs writes them where each is three
 // bytes. all_three becomes false where one writes fewer. Reads 32 bytes at src and writes
 // 52 at out.
+// Only where the vector type gathers (W::gathers).
+template <typename W = V>
 [[gnu::always_inline]] inline std::uint8_t* put_three_byte_pairs(const std::uint8_t* src, unsigned count,
                                                                 const std::uint32_t* table, std::uint8_t* out,
                                                                 bool& all_three)
 {
     // Each counted entry has both bits of its count set.
-    all_three &= V::put_low_three_bytes(src, count, table, three_bytes, out);
+    all_three &= W::put_low_three_bytes(src, count, table, three_bytes, out);
     return out + 3 * count;
 }
 
@@ -393,8 +403,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     bool refused = true;
     // A block, read again after each dropped CR. Only its first half is stored to; the rest,
     // read past it, is zeros, set by one store rather than a call of memset at every run.
-    alignas(32) std::uint8_t converted_bytes[64];
-    V::store_aligned((converted_bytes + 32), V::zero());
+    alignas(V::bytes) std::uint8_t converted_bytes[2 * V::bytes];
+    V::store_aligned(converted_bytes + V::bytes, V::zero());
     // What the detector reads the part of the line before a stop as (ASCII when it is empty),
     // kept so as not to read it twice.
     struct {
@@ -408,7 +418,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     const std::uint32_t* const utf8_table = utf8 ? pair_table<reading, utf8_steps>() : nullptr;
     // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
     // block past the one it is in.
-    constexpr std::size_t block_reach = utf8 ? 65 : 33;
+    constexpr std::size_t block_reach = utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
     // Pairs with each one's own count of bytes.
     const auto exact_pairs = [utf8_table](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
         return put_utf8_pairs(pairs, count, utf8_table, at_out);
@@ -429,7 +439,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         return before_stop_read.code;
     };
     using line_runs::bits_below;
-    std::uint64_t carry = 0;
+    using line_runs::first_bit;
+    V::seconds carry = 0;
     std::uint8_t last = 0;  // the byte before the block
     std::size_t utf8_refused = SIZE_MAX;  // the start of the last line found not to be UTF-8
     line_runs::utf8_check checked;
@@ -443,16 +454,16 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         // Blocks from a character start until a stop; the loop makes no call but the UTF-8
         // check below, and that only where it pays, so that its constants stay in registers.
         std::size_t stop = n;
-        std::uint32_t lfs_from_stop = 0;
+        V::mask lfs_from_stop = 0;
         while (n - at >= block_reach) {
             std::uint8_t* const o = out + shift + static_cast<std::ptrdiff_t>(at);
             const V::reg v = V::load(in + at);
             // Blocks of ASCII take the same steps as the rest: they come and go at random in
             // Japanese text, so a branch that let them skip the steps cost more than it saved.
             const V::reg next = V::load(in + at + 1);
-            const block_marks<vec256> marks = from == code_sjis ? sjis_marks<V>(v, next, carry) : euc_marks<V>(v, next, carry);
-            const std::uint32_t utf8_ahead = line_runs::utf8_leads_ahead<from>(v, next);
-            const std::uint32_t lfs = V::bits(V::equal(v, line_feed));
+            const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, carry) : euc_marks<V>(v, next, carry);
+            const V::mask utf8_ahead = line_runs::utf8_leads_ahead<from>(v, next);
+            const V::mask lfs = V::bits(V::equal(v, line_feed));
             V::reg converted = v;
             if constexpr (from == code_sjis && to == code_euc)
                 converted = sjis_to_euc<V>(v, next, marks);
@@ -462,15 +473,15 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
             // Nor is the 0x0D of a CR LF, which the line reader drops: the bytes after it
             // are written one further back.
-            std::uint32_t stops = marks.stops & ~lfs;
-            std::uint32_t dropped = 0;
+            V::mask stops = marks.stops & ~lfs;
+            V::mask dropped = 0;
             if (crlf && stops != 0) {
-                const std::uint32_t cr_lfs = V::bits(V::equal(v, carriage_return)) & V::bits(V::equal(next, line_feed));
+                const V::mask cr_lfs = V::bits(V::equal(v, carriage_return)) & V::bits(V::equal(next, line_feed));
                 stops &= ~cr_lfs;
-                dropped = cr_lfs & bits_below(static_cast<unsigned>(std::countr_zero(stops)));
+                dropped = cr_lfs & bits_below(first_bit(stops));
             }
-            const std::uint32_t before_stop = bits_below(static_cast<unsigned>(std::countr_zero(stops)));
-            const std::uint32_t line_ends = lfs & before_stop;
+            const V::mask before_stop = bits_below(first_bit(stops));
+            const V::mask line_ends = lfs & before_stop;
             // UTF-8: the end of the block's output, and whether every pair in it wrote three
             // bytes.
             [[maybe_unused]] std::uint8_t* utf8_end = o;
@@ -480,16 +491,20 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             // The bytes of its pairs, the second of one that ends after it included, and their
             // first bytes before the stop.
             [[maybe_unused]] const std::uint64_t pair_bytes = V::bits(marks.pairs) | marks.seconds;
-            [[maybe_unused]] const std::uint32_t firsts =
-                V::bits(marks.pairs) & ~static_cast<std::uint32_t>(marks.seconds) & before_stop;
+            [[maybe_unused]] const V::mask firsts =
+                V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
             if constexpr (utf8) {
                 const std::uint8_t* const src = in + at;
                 const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
-                                                : 32 + static_cast<unsigned>(marks.seconds >> 32);
-                const auto three_byte_pairs = [&](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
-                    return line_runs::put_three_byte_pairs(pairs, count, utf8_table, at_out, all_three);
-                };
-                utf8_end = put_utf8_span<V, crlf>(src, utf8_start, end, pair_bytes, dropped, o, three_byte_pairs);
+                                                : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
+                if constexpr (V::gathers) {
+                    const auto three_byte_pairs = [&](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
+                        return line_runs::put_three_byte_pairs(pairs, count, utf8_table, at_out, all_three);
+                    };
+                    utf8_end = put_utf8_span<V, crlf>(src, utf8_start, end, pair_bytes, dropped, o, three_byte_pairs);
+                } else {
+                    all_three = false;
+                }
                 if (!all_three) {
                     // Again, with each pair's own count, in two: up to the last line end, and on.
                     const unsigned mid = std::max(utf8_start, static_cast<unsigned>(std::bit_width(line_ends)));
@@ -500,8 +515,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                 V::store((o), converted);
             } else {
                 V::store_aligned((converted_bytes), converted);
-                const std::uint32_t kept = ~dropped;
-                for (std::uint32_t starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
+                const V::mask kept = ~dropped & V::all;
+                for (V::mask starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
                     const auto i = static_cast<unsigned>(std::countr_zero(starts));
                     V::store((o + i - std::popcount(dropped & bits_below(i))),
                                         V::load((converted_bytes + i)));
@@ -515,7 +530,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             std::uint64_t suspect = 0;
             if (utf8_ahead != 0) [[unlikely]] {
                 const std::uint64_t candidates = line_runs::utf8_candidates(utf8_ahead, before_stop);
-                const std::uint32_t high = line_runs::run_high_bytes<from>(v);
+                const V::mask high = line_runs::run_high_bytes<from>(v);
                 if constexpr (from == code_euc || utf8) {
                     suspect = line_runs::utf8_line_among(candidates, high, in, at, n, line_ends, line_start, utf8_refused);
                 } else if (at == checked.at) {
@@ -535,7 +550,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                     // line end, or, refused, the line may start at an earlier one, whose output
                     // is written again.
                     const auto at_line = static_cast<unsigned>(line_start - at);
-                    const std::uint32_t before_line = bits_below(at_line);
+                    const V::mask before_line = bits_below(at_line);
                     const std::uint8_t* const line_out =
                         all_three ? o + (at_line - utf8_start) + std::popcount(firsts & before_line) -
                                         std::popcount(dropped & before_line)
@@ -553,7 +568,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             if (!taken)
                 return line_extent(true);
             if constexpr (utf8) {
-                const std::size_t converted_to = at + (stops != 0 ? std::countr_zero(stops) : 32);
+                const std::size_t converted_to = at + first_bit(stops);
                 shift = (utf8_end - out) - static_cast<std::ptrdiff_t>(converted_to);
             } else {
                 shift -= std::popcount(dropped);
@@ -564,9 +579,9 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                 lfs_from_stop = lfs >> stop_bit;
                 break;
             }
-            carry = marks.seconds >> 32;
-            last = in[at + 31];
-            at += 32;
+            carry = marks.seconds >> V::bytes;
+            last = in[at + V::bytes - 1];
+            at += V::bytes;
         }
         if (checked.wanted)
             continue;
@@ -621,7 +636,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D
         // at its end; any other 0x0D or 0x1A the line reader has to see.
         const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
-                                                  : at + 32 + find_line_end(in + at + 32, n - at - 32);
+                                                  : at + V::bytes + find_line_end(in + at + V::bytes, n - at - V::bytes);
         if (lf == n) {
             refused = false;
             break;
@@ -677,41 +692,44 @@ template <text_code to>
     for (;;) {
         std::uint8_t* o = out + shift;
         std::size_t stop = n;
-        while (n - at >= 33) {
+        while (n - at >= V::bytes + 1) {
             const V::reg v = V::load(in + at);
-            std::uint32_t stops;
+            V::mask stops;
             V::reg converted = v;
             if (utf8 && kanji) {
                 // Escapes and line ends stop it, between pairs, as below.
                 stops = jis_kanji_marks<V>(v).stops;
-                const std::size_t done = stops == 0 ? 32 : static_cast<std::size_t>(std::countr_zero(stops));
+                const std::size_t done = line_runs::first_bit(stops);
                 std::uint8_t* const at_out = out + shift + static_cast<std::ptrdiff_t>(at);
-                bool all_three = true;
                 const auto pairs = static_cast<unsigned>(done / 2);
-                const std::uint8_t* pairs_end =
-                    line_runs::put_three_byte_pairs(in + at, pairs, utf8_table, at_out, all_three);
-                if (!all_three)  // again, with each pair's own count
+                const std::uint8_t* pairs_end = nullptr;
+                bool all_three = false;
+                if constexpr (V::gathers) {
+                    all_three = true;
+                    pairs_end = line_runs::put_three_byte_pairs(in + at, pairs, utf8_table, at_out, all_three);
+                }
+                if (!all_three)  // with each pair's own count
                     pairs_end = put_utf8_pairs(in + at, pairs, utf8_table, at_out);
                 shift = (pairs_end - out) - static_cast<std::ptrdiff_t>(at + done);
                 if (stops != 0) {
                     stop = at + done;
                     break;
                 }
-                at += 32;
+                at += V::bytes;
                 continue;
             }
             if (kanji) {
                 // Line ends and escapes stop it too: they may only come between pairs.
-                const block_marks<vec256> marks = jis_kanji_marks<V>(v);
+                const block_marks<V> marks = jis_kanji_marks<V>(v);
                 stops = marks.stops;
                 const V::reg euc = V::or_(v, V::splat(0x80));
                 converted = to == code_euc ? euc : euc_to_sjis<V>(euc, V::one_back(euc, 0), marks);
             } else {
-                const std::uint32_t lfs = V::bits(V::equal(v, line_feed));
-                stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs);
-                const std::uint32_t line_ends = lfs & line_runs::bits_below(static_cast<unsigned>(std::countr_zero(stops)));
+                const V::mask lfs = V::bits(V::equal(v, line_feed));
+                stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs) & V::all;
+                const V::mask line_ends = lfs & line_runs::bits_below(line_runs::first_bit(stops));
                 line_runs::pass_line_ends(line_start, at, line_ends);
-                V::move_if_any(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
+                move_if_any(line_out, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift),
                                            line_ends);
             }
             V::store((o + at), converted);
@@ -719,7 +737,7 @@ template <text_code to>
                 stop = at + static_cast<std::size_t>(std::countr_zero(stops));
                 break;
             }
-            at += 32;
+            at += V::bytes;
         }
         o = out + shift;
         if (stop + 2 >= n) {
@@ -768,13 +786,13 @@ template <text_code from, bool must_settle>
     std::size_t line_start = 0;
     std::size_t line_out = 0;  // where the output of line_start lies
     std::ptrdiff_t shift = 0;  // where the output of in[at] lies, less at
-    std::uint64_t carry = 0;
-    std::uint32_t kanji = 0;   // 1 within a kanji run; each line starts in ASCII
+    V::seconds carry = 0;
+    V::mask kanji = 0;   // 1 within a kanji run; each line starts in ASCII
     line_runs::line_pairs line;
     // A block, read again from each switch. Only its first half is stored to; the rest,
     // read past it, is zeros, set by one store rather than a call of memset at every run.
-    alignas(32) std::uint8_t converted_bytes[64];
-    V::store_aligned((converted_bytes + 32), V::zero());
+    alignas(V::bytes) std::uint8_t converted_bytes[2 * V::bytes];
+    V::store_aligned(converted_bytes + V::bytes, V::zero());
     const auto put_escape = [](std::uint8_t* p, bool to_kanji) {
         std::memcpy(p, to_kanji ? kanji_in : ascii_in, 3);
     };
@@ -790,7 +808,7 @@ template <text_code from, bool must_settle>
             return run_extent(line_start, line_out, true);
         }
         for (;;) {
-            if (n - at < 33)
+            if (n - at < V::bytes + 1)
                 return run_extent(line_start, line_out, false);
             const V::reg v = V::load(in + at);
             // A block of printable ASCII and line ends that starts in ASCII goes as it is; one
@@ -798,23 +816,23 @@ template <text_code from, bool must_settle>
             // UTF-8 line it takes the steps of the others, which look at the byte after them.
             if (kanji == 0 && !line.unsettled) {
                 const V::reg line_end_bytes = V::equal(v, V::splat(line_feed));
-                if (line_runs::plain_block(v, line_end_bytes) && !line_runs::counts_as_utf8_lead<from>(in[at + 32])) {
+                if (line_runs::plain_block(v, line_end_bytes) && !line_runs::counts_as_utf8_lead<from>(in[at + V::bytes])) {
                     V::store((out + shift + static_cast<std::ptrdiff_t>(at)), v);
-                    const std::uint32_t lfs = V::bits(line_end_bytes);
+                    const V::mask lfs = V::bits(line_end_bytes);
                     if (lfs != 0) {
                         line_start = line_runs::after_last_line_end(at, lfs);
                         line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift);
                         line = {};
                     }
-                    at += 32;
+                    at += V::bytes;
                     continue;
                 }
             }
             const V::reg next = V::load(in + at + 1);
-            const block_marks<vec256> marks = from == code_sjis ? sjis_marks<V>(v, next, carry) : euc_marks<V>(v, next, carry);
-            const std::uint32_t utf8_ahead = line_runs::utf8_leads_ahead<from>(v, next);
-            const std::uint32_t lfs = V::bits(V::equal(v, line_feed));
-            const std::uint32_t in_pairs = V::bits(marks.pairs) | static_cast<std::uint32_t>(marks.seconds);
+            const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, carry) : euc_marks<V>(v, next, carry);
+            const V::mask utf8_ahead = line_runs::utf8_leads_ahead<from>(v, next);
+            const V::mask lfs = V::bits(V::equal(v, line_feed));
+            const V::mask in_pairs = V::bits(marks.pairs) | static_cast<V::mask>(marks.seconds & V::all);
             // Pairs as 7-bit JIS; ASCII stays as it is.
             const V::reg euc = from == code_sjis ? sjis_to_euc<V>(v, next, marks) : v;
             const V::reg converted = V::and_(euc, V::splat(0x7F));
@@ -822,10 +840,10 @@ template <text_code from, bool must_settle>
 
             // The set switches where a byte is in a pair and the one before is not, or the other
             // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.
-            const std::uint32_t stops = marks.stops & ~lfs;
-            const auto length = static_cast<unsigned>(std::countr_zero(stops));  // 32 if none
-            const std::uint32_t within_block = line_runs::bits_below(length);
-            const std::uint32_t switches = (in_pairs ^ (in_pairs << 1 | kanji)) & within_block;
+            const V::mask stops = marks.stops & ~lfs;
+            const unsigned length = line_runs::first_bit(stops);  // V::bytes if none
+            const V::mask within_block = line_runs::bits_below(length);
+            const V::mask switches = (in_pairs ^ (in_pairs << 1 | kanji)) & within_block;
             // Where the output of in[at + i] lies, less at + i, for the i up to and after a switch.
             const auto shift_at = [&](std::size_t i) {
                 const std::uint64_t before = (std::uint64_t{1} << i) - 1;
@@ -834,7 +852,7 @@ template <text_code from, bool must_settle>
             if (switches != 0) {
                 V::store_aligned((converted_bytes), converted);
                 std::ptrdiff_t switched = shift;
-                for (std::uint32_t rest = switches; rest != 0; rest &= rest - 1) {
+                for (V::mask rest = switches; rest != 0; rest &= rest - 1) {
                     const auto i = static_cast<unsigned>(std::countr_zero(rest));
                     std::uint8_t* const p = out + switched + static_cast<std::ptrdiff_t>(at + i);
                     put_escape(p, (in_pairs >> i & 1) != 0);
@@ -850,7 +868,7 @@ template <text_code from, bool must_settle>
             std::uint64_t suspect = 0;
             if (utf8_ahead != 0) [[unlikely]] {
                 const std::uint64_t candidates = line_runs::utf8_candidates(utf8_ahead, within_block);
-                const std::uint32_t high = line_runs::run_high_bytes<from>(v);
+                const V::mask high = line_runs::run_high_bytes<from>(v);
                 if (at == checked.at) {
                     suspect = checked.suspect;
                 } else if (line_runs::has_line_to_read(candidates, high, in, at, n, lfs & within_block, line_start,
@@ -865,11 +883,11 @@ template <text_code from, bool must_settle>
                 line_out = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line_start) + shift_at(line_start - at));
             if (!taken)
                 return run_extent(line_start, line_out, true);
-            if (length == 32) {
-                kanji = in_pairs >> 31;
-                shift = shift_at(32);
-                carry = marks.seconds >> 32;
-                at += 32;
+            if (length == V::bytes) {
+                kanji = in_pairs >> (V::bytes - 1);
+                shift = shift_at(V::bytes);
+                carry = marks.seconds >> V::bytes;
+                at += V::bytes;
                 continue;
             }
             // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it stands.

@@ -44,6 +44,7 @@ struct vec256 {
     using seconds = std::uint64_t;  // a bit per byte and one more, for the byte after the block
     static constexpr unsigned bytes = 32;
     static constexpr mask all = ~0u;
+    static constexpr bool gathers = true;  // put_low_three_bytes
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -115,13 +116,6 @@ struct vec256 {
     [[gnu::always_inline]] static reg signed_below(reg v, reg b) { return _mm256_cmpgt_epi8(b, v); }
     // The 32 copies of b built in a register, for loops with few constants.
     [[gnu::always_inline]] static reg broadcast(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-
-    // value becomes to where m has a bit: by a conditional move, which the compiler would
-    // make a branch of, and a branch mispredicts where whether m has a bit is a coin toss.
-    [[gnu::always_inline]] static void move_if_any(std::size_t& value, std::size_t to, mask m)
-    {
-        asm("test %k2, %k2\n\tcmovnz %1, %0" : "+r"(value) : "r"(to), "r"(m) : "cc");
-    }
 
     // Looks up the entries of table for count pairs of bytes at src, up to 16, each read as
     // a little-endian index, and stores the low three bytes of each one after the other at
