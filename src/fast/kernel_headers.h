@@ -14,6 +14,7 @@
 #include "core/named_bytes.h"
 #include "core/sjis_pair.h"
 #include "detect/detect_code.h"
+#include "detect/pair_rule.h"
 #include "fast/code_point_table.h"
 #include "fast/kernels.h"
 #include "fast/pair_table.h"

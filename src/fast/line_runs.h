@@ -5,8 +5,8 @@
 // after the block kernels and the line loop.
 //
 // Rules restated here, and where each is stated:
-//   which pairs decide a line, and that the first deciding item
-//   decides it                                       detect/detect_code.cpp
+//   which pairs decide a line (its constants, pinned) detect/pair_rule.h
+//   that the first deciding item decides it          detect/detect_code.cpp
 //   the text-mode line rules: CR of a CR LF dropped,
 //   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h
 //   the JIS writer's escapes around kanji runs        write/jis_steps.h
@@ -24,10 +24,33 @@ template <text_code from>
 [[gnu::always_inline]] inline V::mask deciders(V::reg v, V::reg next)
 {
     if constexpr (from == code_sjis)
-        return V::bits(V::or_(V::within(v, 0x81, 0x9F), V::seven_bit(next)));
-    else  // among the pairs' first bytes, 0xA1..0xFE, those outside 0xE0..0xFC
-        return ~V::bits(V::within(v, 0xE0, 0xFC));
+        return V::bits(V::or_(V::within(v, sjis_deciding_leads.first, sjis_deciding_leads.last), V::seven_bit(next)));
+    else  // among the pairs' first bytes, EUC-JP bytes all, those that are no Shift JIS lead
+        return ~V::bits(V::within(v, sjis_other_leads.first, sjis_other_leads.last));
 }
+
+// The detector's rule (detect/pair_rule.h) on the pairs a run carries, as deciders takes
+// it: in Shift JIS runs a lead of the blocks and a trail, in EUC-JP runs two EUC-JP bytes.
+template <text_code from>
+constexpr bool deciders_follow_rule()
+{
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        const auto l = static_cast<std::uint8_t>(lead);
+        if (from == code_sjis ? !is_sjis_lead(l) || l > last_block_lead : !is_euc_byte(l))
+            continue;
+        for (int trail = 0x40; trail <= 0xFF; ++trail) {
+            const auto t = static_cast<std::uint8_t>(trail);
+            if (from == code_sjis ? !is_sjis_trail(t) : !is_euc_byte(t))
+                continue;
+            const bool decides = from == code_sjis ? sjis_deciding_leads.holds(l) || t < 0x80 : !sjis_other_leads.holds(l);
+            const text_code rule = classify_pair(l, t);
+            if (decides ? rule != from : rule != code_undecided)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(deciders_follow_rule<code_sjis>() && deciders_follow_rule<code_euc>());
 
 // The bits of a block below bit i, all of them for i = V::bytes.
 constexpr V::mask bits_below(unsigned i)
@@ -201,8 +224,10 @@ struct candidate_line {
 template <text_code from>
 constexpr bool counts_as_utf8_lead(std::uint8_t b)
 {
-    return from == code_sjis ? (b & 0xF0) == 0xE0 : b >= 0xC2;
+    return from == code_sjis ? (b & 0xF0) == 0xE0 : b >= utf8_leads.first;
 }
+// The Shift JIS leads of the blocks that are long UTF-8 leads, by their high nibble.
+static_assert(first_long_utf8_lead == 0xE0 && last_block_lead == 0xEF);
 
 // Of the block v and next, its bytes one further on: bit i is set where byte i is 7-bit and
 // byte i + 1 a lead that counts. So the bytes 1..V::bytes from the block's start that may start a
@@ -210,7 +235,8 @@ constexpr bool counts_as_utf8_lead(std::uint8_t b)
 template <text_code from>
 [[gnu::always_inline]] inline V::mask utf8_leads_ahead(V::reg v, V::reg next)
 {
-    const V::reg leads = from == code_sjis ? V::equal(V::and_(next, V::splat(0xF0)), V::splat(0xE0)) : V::at_least(next, 0xC2);
+    const V::reg leads = from == code_sjis ? V::equal(V::and_(next, V::splat(0xF0)), V::splat(first_long_utf8_lead))
+                                           : V::at_least(next, utf8_leads.first);
     return V::bits(V::and_not(v, leads));
 }
 
@@ -218,7 +244,7 @@ template <text_code from>
 template <text_code from>
 [[gnu::always_inline]] inline V::mask run_high_bytes(V::reg v)
 {
-    return from == code_sjis ? V::bits(V::eight_bit(v)) : V::bits(V::within(v, 0xA1, 0xFE));
+    return from == code_sjis ? V::bits(V::eight_bit(v)) : V::bits(V::within(v, euc_bytes.first, euc_bytes.last));
 }
 
 // Whether the line at line_start, in in[0..n), is one the detector reads as UTF-8, told by

@@ -119,7 +119,7 @@ struct utf8_block_shows {
 
     explicit utf8_block_shows(const utf8_block& b)
         : alone(~V::bits(V::equal(b.errors, V::zero())) | V::bits(b.controls)),
-          longs(V::bits(V::at_least(b.v, 0xE0))),
+          longs(V::bits(V::at_least(b.v, first_long_utf8_lead))),
           kanas(V::bits(b.kana_bytes)),
           highs(V::bits(b.v))
     {
