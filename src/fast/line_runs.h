@@ -8,7 +8,7 @@
 //   which pairs decide a line (its constants, pinned) detect/pair_rule.h
 //   that the first deciding item decides it          detect/detect_code.cpp
 //   the text-mode line rules: CR of a CR LF dropped,
-//   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h
+//   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h, as fast/line_rule.h
 //   the JIS writer's escapes around kanji runs        write/jis_steps.h
 //   the JIS escapes of kanji and ASCII, and that a
 //   kanji run takes its bytes in pairs                read/jis.h
@@ -137,11 +137,8 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
     const auto* const lf = static_cast<const std::uint8_t*>(std::memchr(in + start, line_feed, n - start));
     if (lf == nullptr)
         return true;
-    std::size_t end = static_cast<std::size_t>(lf - in);
-    if (end > start && in[end - 1] == carriage_return)
-        --end;
-    const std::string_view line(reinterpret_cast<const char*>(in + start), end - start);
-    return holds_rare_byte(line) || detect_code_from(line, 0) == code_utf8;
+    std::string_view line;
+    return !line_as_read(in, start, static_cast<std::size_t>(lf - in), line) || detect_code_from(line, 0) == code_utf8;
 }
 
 // Whether the lead at in[i] has a continuation byte after it, which in EUC-JP text mostly
@@ -283,6 +280,13 @@ inline bool utf8_line_starts(const std::uint8_t* in, std::size_t line_start, std
 constexpr std::size_t after_last_line_end(std::size_t at, V::mask lfs)
 {
     return at + static_cast<std::size_t>(std::bit_width(lfs));
+}
+
+// The bytes of the block v that are the 0x0D of a CR LF (is_cr_lf), next its bytes one
+// further on.
+[[gnu::always_inline]] inline V::mask cr_lf_bits(V::reg v, V::reg next)
+{
+    return V::bits(V::equal(v, carriage_return)) & V::bits(V::equal(next, line_feed));
 }
 
 // Whether the block v, with line_end_bytes its 0x0A bytes, holds only printable ASCII and
@@ -502,7 +506,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             V::mask stops = marks.stops & ~lfs;
             V::mask dropped = 0;
             if (crlf && stops != 0) {
-                const V::mask cr_lfs = V::bits(V::equal(v, carriage_return)) & V::bits(V::equal(next, line_feed));
+                const V::mask cr_lfs = line_runs::cr_lf_bits(v, next);
                 stops &= ~cr_lfs;
                 dropped = cr_lfs & bits_below(first_bit(stops));
             }
@@ -645,7 +649,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             }
         }
         if constexpr (!crlf) {
-            if (in[stop] == carriage_return && in[stop + 1] == line_feed)
+            if (is_cr_lf(in + stop))
                 return line_extent(false, true);
         }
         // The detector reads the line in `from` only if the part before the stop has a pair
@@ -667,9 +671,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             refused = false;
             break;
         }
-        const std::size_t rest_end = in[lf - 1] == carriage_return ? lf - 1 : lf;
-        const std::string_view rest(reinterpret_cast<const char*>(in + stop), rest_end - stop);
-        if (holds_rare_byte(rest)) {
+        std::string_view rest;
+        if (!line_as_read(in, stop, lf, rest)) {
             next_code = from;
             break;
         }
@@ -784,7 +787,7 @@ template <text_code to>
             escaped_line = line_start;
             at = stop + 3;
             shift -= 3;
-        } else if ((in[stop] == line_feed && kanji) || (in[stop] == carriage_return && in[stop + 1] == line_feed)) {
+        } else if ((in[stop] == line_feed && kanji) || is_cr_lf(in + stop)) {
             // A line ending in a kanji run ends the run there; the line reader drops the
             // 0x0D of a CR LF.
             o[stop] = line_feed;
@@ -918,7 +921,7 @@ template <text_code from, bool must_settle>
             }
             // A 0x0D just before the 0x0A, which the line reader drops, ends the line as it stands.
             const std::size_t end = at + length;
-            if (in[end] != carriage_return || in[end + 1] != line_feed || (must_settle && line.unsettled && !line.settled))
+            if (!is_cr_lf(in + end) || (must_settle && line.unsettled && !line.settled))
                 return run_extent(line_start, line_out, true);
             std::uint8_t* p = out + shift_at(length) + static_cast<std::ptrdiff_t>(end);
             if (length == 0 ? kanji != 0 : (in_pairs >> (length - 1) & 1) != 0) {

@@ -16,17 +16,10 @@
 #include "core/code_char.h"
 #include "core/named_bytes.h"
 #include "fast/kernels.h"
+#include "fast/line_rule.h"
 #include "fast/vector/vec128.h"
 
 namespace tavrik {
-
-// Whether a line holds a 0x0D or a 0x1A, which the line reader takes out of it or ends the
-// input at: a run leaves such a line to the line reader.
-inline bool holds_rare_byte(std::string_view bytes)
-{
-    return bytes.find(static_cast<char>(carriage_return)) != std::string_view::npos ||
-           bytes.find(static_cast<char>(end_of_file_mark)) != std::string_view::npos;
-}
 
 // Bytes that keep a line plain ASCII text, which is copied unchanged whatever the output:
 // 0x20..0x7F, TAB, LF, SO and SI. CR and 0x1A are not among them: the line reader drops
