@@ -404,6 +404,89 @@ template <typename W = V>
     return out + 3 * count;
 }
 
+// Stores the converted block at o, less its bytes of `dropped`, which the bytes after them
+// move back over. scratch holds two blocks, aligned to one, the second all zeros.
+[[gnu::always_inline]] inline void store_block(std::uint8_t* o, V::reg converted, V::mask dropped, std::uint8_t* scratch)
+{
+    if (dropped == 0) {
+        V::store(o, converted);
+        return;
+    }
+    V::store_aligned(scratch, converted);
+    const V::mask kept = ~dropped & V::all;
+    for (V::mask starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
+        const auto i = static_cast<unsigned>(std::countr_zero(starts));
+        V::store(o + i - std::popcount(dropped & bits_below(i)), V::load(scratch + i));
+    }
+}
+
+// The UTF-8 output of a block: where it ends, and whether every pair in it wrote three
+// bytes; where one did not, also where the output of its last line end ends.
+struct utf8_block_output {
+    std::uint8_t* end;
+    bool all_three;
+    std::uint8_t* after_line_end;
+};
+
+// Writes the UTF-8 of the bytes start..end of the block at src, as put_utf8_span does, at o;
+// line_ends are the block's line ends before its stop. Where the vector type gathers, the
+// pairs are first written as three bytes each.
+template <bool crlf>
+[[gnu::always_inline]] inline utf8_block_output put_utf8_block(const std::uint8_t* src, unsigned start, unsigned end,
+                                                              std::uint64_t pair_bytes, V::mask dropped, V::mask line_ends,
+                                                              const std::uint32_t* table, std::uint8_t* o)
+{
+    utf8_block_output put{o, V::gathers, o};
+    if constexpr (V::gathers) {
+        const auto three_byte_pairs = [&](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
+            return put_three_byte_pairs(pairs, count, table, at_out, put.all_three);
+        };
+        put.end = put_utf8_span<V, crlf>(src, start, end, pair_bytes, dropped, o, three_byte_pairs);
+    }
+    if (!put.all_three) {
+        // Again, with each pair's own count, in two: up to the last line end, and on.
+        const auto exact_pairs = [table](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
+            return put_utf8_pairs(pairs, count, table, at_out);
+        };
+        const unsigned mid = std::max(start, static_cast<unsigned>(std::bit_width(line_ends)));
+        put.after_line_end = put_utf8_span<V, crlf>(src, start, mid, pair_bytes, dropped, o, exact_pairs);
+        put.end = put_utf8_span<V, crlf>(src, mid, end, pair_bytes, dropped, put.after_line_end, exact_pairs);
+    }
+    return put;
+}
+
+// Writes the half-width katakana of Shift JIS at p, with its sound mark where it takes it,
+// widened, in `to`, at out; returns the bytes it spans, and grows shift by what its output
+// is longer. UTF-8 takes the pair table's step for it, from table.
+template <text_code to>
+inline std::size_t put_widened_kana(const std::uint8_t* p, std::uint8_t* out, const std::uint32_t* table,
+                                    std::ptrdiff_t& shift)
+{
+    if constexpr (to == code_utf8) {
+        const std::uint32_t entry = table[pair_at(p)];
+        std::memcpy(out, &entry, 4);
+        shift += static_cast<std::ptrdiff_t>(step_length(entry)) - static_cast<std::ptrdiff_t>(step_consumed(entry));
+        return step_consumed(entry);
+    } else {
+        const std::size_t spans = widen_sjis_kana<to>(p, out);
+        shift += 2 - static_cast<std::ptrdiff_t>(spans);
+        return spans;
+    }
+}
+
+// Writes the rest of a line read in `from` by the line loop's steps for `to`, at out;
+// returns the end.
+template <text_code from, text_code to>
+inline std::uint8_t* write_rest_of_line(std::uint8_t* out, std::string_view rest)
+{
+    if constexpr (to == code_utf8)
+        return write_line_as(out, rest, from, utf8_steps{});
+    else if constexpr (to == code_euc)
+        return write_line_as(out, rest, from, euc_steps{});
+    else
+        return write_line_as(out, rest, from, sjis_steps{});
+}
+
 }  // namespace line_runs
 
 // Converts the whole lines at the start of in[0..n) that the detector reads in `from`, to
@@ -512,11 +595,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             }
             const V::mask before_stop = bits_below(first_bit(stops));
             const V::mask line_ends = lfs & before_stop;
-            // UTF-8: the end of the block's output, and whether every pair in it wrote three
-            // bytes.
-            [[maybe_unused]] std::uint8_t* utf8_end = o;
-            [[maybe_unused]] bool all_three = true;
-            [[maybe_unused]] std::uint8_t* after_line_end = o;  // without all_three
+            // UTF-8: the block's output.
+            [[maybe_unused]] line_runs::utf8_block_output put{o, true, o};
             [[maybe_unused]] const auto utf8_start = static_cast<unsigned>(carry);
             // The bytes of its pairs, the second of one that ends after it included, and their
             // first bytes before the stop.
@@ -524,33 +604,11 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             [[maybe_unused]] const V::mask firsts =
                 V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
             if constexpr (utf8) {
-                const std::uint8_t* const src = in + at;
                 const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
                                                 : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
-                if constexpr (V::gathers) {
-                    const auto three_byte_pairs = [&](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
-                        return line_runs::put_three_byte_pairs(pairs, count, utf8_table, at_out, all_three);
-                    };
-                    utf8_end = put_utf8_span<V, crlf>(src, utf8_start, end, pair_bytes, dropped, o, three_byte_pairs);
-                } else {
-                    all_three = false;
-                }
-                if (!all_three) {
-                    // Again, with each pair's own count, in two: up to the last line end, and on.
-                    const unsigned mid = std::max(utf8_start, static_cast<unsigned>(std::bit_width(line_ends)));
-                    after_line_end = put_utf8_span<V, crlf>(src, utf8_start, mid, pair_bytes, dropped, o, exact_pairs);
-                    utf8_end = put_utf8_span<V, crlf>(src, mid, end, pair_bytes, dropped, after_line_end, exact_pairs);
-                }
-            } else if (dropped == 0) {
-                V::store((o), converted);
+                put = line_runs::put_utf8_block<crlf>(in + at, utf8_start, end, pair_bytes, dropped, line_ends, utf8_table, o);
             } else {
-                V::store_aligned((converted_bytes), converted);
-                const V::mask kept = ~dropped & V::all;
-                for (V::mask starts = kept & ~(kept << 1); starts != 0; starts &= starts - 1) {
-                    const auto i = static_cast<unsigned>(std::countr_zero(starts));
-                    V::store((o + i - std::popcount(dropped & bits_below(i))),
-                                        V::load((converted_bytes + i)));
-                }
+                line_runs::store_block(o, converted, dropped, converted_bytes);
             }
             // Bytes that may start a UTF-8 line: in Shift JIS text they are rare, and their
             // block leaves the loop for the check and is taken again with its answer. Where
@@ -582,9 +640,9 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                     const auto at_line = static_cast<unsigned>(line_start - at);
                     const V::mask before_line = bits_below(at_line);
                     const std::uint8_t* const line_out =
-                        all_three ? o + (at_line - utf8_start) + std::popcount(firsts & before_line) -
-                                        std::popcount(dropped & before_line)
-                        : taken   ? after_line_end
+                        put.all_three ? o + (at_line - utf8_start) + std::popcount(firsts & before_line) -
+                                            std::popcount(dropped & before_line)
+                        : taken       ? put.after_line_end
                                   : put_utf8_span<V, crlf>(in + at, utf8_start, at_line, pair_bytes, dropped, o,
                                                            exact_pairs);
                     line_shift = (line_out - out) - static_cast<std::ptrdiff_t>(line_start);
@@ -599,7 +657,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                 return line_extent(true);
             if constexpr (utf8) {
                 const std::size_t converted_to = at + first_bit(stops);
-                shift = (utf8_end - out) - static_cast<std::ptrdiff_t>(converted_to);
+                shift = (put.end - out) - static_cast<std::ptrdiff_t>(converted_to);
             } else {
                 shift -= std::popcount(dropped);
             }
@@ -631,18 +689,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                     widened.shift = shift;
                 }
                 std::uint8_t* const kana_out = out + shift + static_cast<std::ptrdiff_t>(stop);
-                std::size_t spans = 0;
-                if constexpr (utf8) {
-                    // The pair table's step for the katakana, with its sound mark if it takes it.
-                    const std::uint32_t entry = utf8_table[pair_at(in + stop)];
-                    std::memcpy(kana_out, &entry, 4);
-                    spans = step_consumed(entry);
-                    shift += static_cast<std::ptrdiff_t>(step_length(entry)) - static_cast<std::ptrdiff_t>(spans);
-                } else {
-                    spans = line_runs::widen_sjis_kana<to>(in + stop, kana_out);
-                    shift += 2 - static_cast<std::ptrdiff_t>(spans);
-                }
-                at = stop + spans;
+                at = stop + line_runs::put_widened_kana<to>(in + stop, kana_out, utf8_table, shift);
                 carry = 0;
                 last = in[at - 1];
                 continue;
@@ -676,12 +723,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             next_code = from;
             break;
         }
-        std::uint8_t* end = out + shift + static_cast<std::ptrdiff_t>(stop);
-        if constexpr (utf8)
-            end = write_line_as(end, rest, from, utf8_steps{});
-        else
-            end = to == code_euc ? write_line_as(end, rest, from, euc_steps{})
-                                 : write_line_as(end, rest, from, sjis_steps{});
+        std::uint8_t* end = line_runs::write_rest_of_line<from, to>(out + shift + static_cast<std::ptrdiff_t>(stop), rest);
         *end++ = line_feed;
         at = line_start = lf + 1;
         shift = line_shift = (end - out) - static_cast<std::ptrdiff_t>(at);
