@@ -487,6 +487,221 @@ inline std::uint8_t* write_rest_of_line(std::uint8_t* out, std::string_view rest
         return write_line_as(out, rest, from, sjis_steps{});
 }
 
+// Where a run of two-byte lines stands between its blocks.
+struct run_position {
+    std::size_t at = 0;             // the next block, at a character start
+    std::size_t line_start = 0;     // the start of the line it is in
+    std::ptrdiff_t shift = 0;       // where the output of in[at] lies, less at
+    std::ptrdiff_t line_shift = 0;  // the same for line_start, with CR LF or UTF-8 output
+    line_pairs line;                // what the blocks have shown of that line's pairs
+    V::seconds carry = 0;           // 1 where in[at] is the second byte of a pair
+    std::uint8_t last = 0;          // the byte before the block
+};
+
+// What a run reads and writes, and what its steps share.
+struct run_io {
+    const std::uint8_t* in;
+    std::size_t n;
+    std::uint8_t* out;
+    const std::uint32_t* utf8_table;  // the pair table, for UTF-8 output
+    std::uint8_t* scratch;            // as store_block takes it
+};
+
+// The start of the last line with a widened katakana, which the detector reads as the
+// run's code, and where the output of that start lies, less the start.
+struct widened_line {
+    std::size_t line = SIZE_MAX;
+    std::ptrdiff_t shift = 0;
+};
+
+// How the blocks ended: at a stop within one; at a block that left the loop for the UTF-8
+// check, to be taken again; at the line at line_start, which the run does not take; or
+// with the input, where no whole block is left.
+enum class block_end { stop, check, refused, input_end };
+
+// Converts the blocks from p.at on, in the run of convert_line_run, and moves p past them;
+// at a stop, sets stop and lfs_from_stop, the line ends from it on. utf8_refused is the start
+// of the last line found to be no UTF-8 line, checked the check a block left the loop for.
+template <text_code from, text_code to, bool crlf, bool must_settle>
+[[gnu::always_inline]] inline block_end take_blocks(const run_io& io, run_position& p, std::size_t& utf8_refused,
+                                                   utf8_check& checked, std::size_t& stop, V::mask& lfs_from_stop)
+{
+    constexpr bool utf8 = to == code_utf8;
+    const std::uint8_t* const in = io.in;
+    // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
+    // block past the one it is in.
+    constexpr std::size_t block_reach = utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
+    while (io.n - p.at >= block_reach) {
+        const std::size_t at = p.at;
+        std::uint8_t* const o = io.out + p.shift + static_cast<std::ptrdiff_t>(at);
+        const V::reg v = V::load(in + at);
+        // Blocks of ASCII take the same steps as the rest: they come and go at random in
+        // Japanese text, so a branch that let them skip the steps cost more than it saved.
+        const V::reg next = V::load(in + at + 1);
+        const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, p.carry) : euc_marks<V>(v, next, p.carry);
+        const V::mask utf8_ahead = utf8_leads_ahead<from>(v, next);
+        const V::mask lfs = V::bits(V::equal(v, line_feed));
+        V::reg converted = v;
+        if constexpr (from == code_sjis && to == code_euc)
+            converted = sjis_to_euc<V>(v, next, marks);
+        else if constexpr (from == code_euc && to == code_sjis)
+            converted = euc_to_sjis<V>(v, V::one_back(v, p.last), marks);
+
+        // A line end is no stop: it never falls inside a pair, as no trail is below 0x40. Nor
+        // is the 0x0D of a CR LF, which the line reader drops: the bytes after it are written
+        // one further back.
+        V::mask stops = marks.stops & ~lfs;
+        V::mask dropped = 0;
+        if (crlf && stops != 0) {
+            const V::mask cr_lfs = cr_lf_bits(v, next);
+            stops &= ~cr_lfs;
+            dropped = cr_lfs & bits_below(first_bit(stops));
+        }
+        const V::mask before_stop = bits_below(first_bit(stops));
+        const V::mask line_ends = lfs & before_stop;
+        [[maybe_unused]] utf8_block_output put{o, true, o};
+        [[maybe_unused]] const auto utf8_start = static_cast<unsigned>(p.carry);
+        // The bytes of its pairs, the second of one that ends after it included, and their
+        // first bytes before the stop.
+        [[maybe_unused]] const std::uint64_t pair_bytes = V::bits(marks.pairs) | marks.seconds;
+        [[maybe_unused]] const V::mask firsts = V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
+        if constexpr (utf8) {
+            const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
+                                            : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
+            put = put_utf8_block<crlf>(in + at, utf8_start, end, pair_bytes, dropped, line_ends, io.utf8_table, o);
+        } else {
+            store_block(o, converted, dropped, io.scratch);
+        }
+        // Bytes that may start a UTF-8 line: in Shift JIS text they are rare, and their block
+        // leaves the loop for the check and is taken again with its answer. Where taking a
+        // block again costs more than the registers a call in the loop takes, the loop makes
+        // the call: in EUC-JP text, where they come every few blocks, and for UTF-8 output,
+        // whose blocks take the most steps.
+        std::uint64_t suspect = 0;
+        if (utf8_ahead != 0) [[unlikely]] {
+            const std::uint64_t candidates = utf8_candidates(utf8_ahead, before_stop);
+            const V::mask high = run_high_bytes<from>(v);
+            if constexpr (from == code_euc || utf8) {
+                suspect = utf8_line_among(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused);
+            } else if (at == checked.at) {
+                suspect = checked.suspect;
+            } else if (has_line_to_read(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused)) {
+                checked = {at, 0, true, candidates, high, line_ends};
+                return block_end::check;
+            }
+        }
+        const std::size_t line_start_before = p.line_start;
+        const bool taken = follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at, must_settle, p.line_start, p.line);
+        if constexpr (utf8) {
+            if (p.line_start != line_start_before) {
+                // Where the output of the line start lies: with three bytes a pair, a pair is one
+                // byte more and a dropped byte one less. Else it is after the last line end, or,
+                // refused, the line may start at an earlier one, whose output is written again.
+                const auto at_line = static_cast<unsigned>(p.line_start - at);
+                const V::mask before_line = bits_below(at_line);
+                const auto exact_pairs = [&io](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
+                    return put_utf8_pairs(pairs, count, io.utf8_table, at_out);
+                };
+                const std::uint8_t* const line_out =
+                    put.all_three ? o + (at_line - utf8_start) + std::popcount(firsts & before_line) -
+                                        std::popcount(dropped & before_line)
+                    : taken       ? put.after_line_end
+                                  : put_utf8_span<V, crlf>(in + at, utf8_start, at_line, pair_bytes, dropped, o, exact_pairs);
+                p.line_shift = (line_out - io.out) - static_cast<std::ptrdiff_t>(p.line_start);
+            }
+        } else if constexpr (crlf) {
+            if (dropped == 0)
+                p.line_shift = p.line_start != line_start_before ? p.shift : p.line_shift;
+            else if (p.line_start != line_start_before)
+                p.line_shift = p.shift - std::popcount(dropped & bits_below(static_cast<unsigned>(p.line_start - at)));
+        }
+        if (!taken)
+            return block_end::refused;
+        if constexpr (utf8)
+            p.shift = (put.end - io.out) - static_cast<std::ptrdiff_t>(at + first_bit(stops));
+        else
+            p.shift -= std::popcount(dropped);
+        if (stops != 0) {
+            const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
+            stop = at + stop_bit;
+            lfs_from_stop = lfs >> stop_bit;
+            return block_end::stop;
+        }
+        p.carry = marks.seconds >> V::bytes;
+        p.last = in[at + V::bytes - 1];
+        p.at += V::bytes;
+    }
+    return block_end::input_end;
+}
+
+
+// How the character at a stop was taken: the run goes on after it (a widened katakana, or
+// the rest of the line by the line loop's steps); it ends at a CR LF, which a run without
+// the CR step does not take; it ends, refusing the line; the input ends in the line.
+enum class stop_end { go_on, at_crlf, refused, input_end };
+
+// Takes the character at `stop`, which the blocks do not convert, in the run of
+// convert_line_run; lfs_from_stop are the line ends of its block from it on.
+// read_before(line_start, stop) is what the detector reads the line before it as; next_code, set where the run ends, the
+// line's code where the run knows it.
+template <text_code from, text_code to, bool crlf, bool must_settle, typename ReadBefore>
+[[gnu::always_inline]] inline stop_end take_stop(const run_io& io, run_position& p, widened_line& widened, std::size_t stop,
+                                                 V::mask lfs_from_stop, ReadBefore read_before, text_code& next_code)
+{
+    const std::uint8_t* const in = io.in;
+    if constexpr (from == code_sjis && !crlf) {
+        // A half-width katakana in a line the detector reads as Shift JIS is widened where
+        // it stands, with a sound mark after it; blocks go on from the next character.
+        // Their bytes are read again, rather than the converted block from memory, where a
+        // load across the store before it would wait for the store.
+        if (in_range(in[stop], 0xA1, 0xDF) &&
+            (must_settle ? p.line.settled : widened.line == p.line_start || read_before(p.line_start, stop) == from)) {
+            if (widened.line != p.line_start)
+                widened = {p.line_start, p.shift};
+            std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
+            p.at = stop + put_widened_kana<to>(in + stop, kana_out, io.utf8_table, p.shift);
+            p.carry = 0;
+            p.last = in[p.at - 1];
+            return stop_end::go_on;
+        }
+    }
+    if constexpr (!crlf) {
+        if (is_cr_lf(in + stop))
+            return stop_end::at_crlf;
+    }
+    // The detector reads the line in `from` only if the part before the stop has a pair
+    // that settles it: what follows could settle it otherwise. When it has none, nothing
+    // before the stop decides the line, as every pair of `from` that decides a line decides
+    // it as `from`: the item at the stop may.
+    if (must_settle ? !p.line.settled : read_before(p.line_start, stop) != from) {
+        // The part before the stop may read as UTF-8 where the line does not; then the item
+        // at the stop says nothing of it.
+        if (must_settle || read_before(p.line_start, stop) != code_utf8)
+            next_code = code_of_item(in + stop, io.n - stop);
+        return stop_end::refused;
+    }
+    // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D at
+    // its end; any other 0x0D or 0x1A the line reader has to see.
+    const std::size_t after_block = p.at + V::bytes;
+    const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
+                                              : after_block + find_line_end(in + after_block, io.n - after_block);
+    if (lf == io.n)
+        return stop_end::input_end;
+    std::string_view rest;
+    if (!line_as_read(in, stop, lf, rest)) {
+        next_code = from;
+        return stop_end::refused;
+    }
+    std::uint8_t* end = write_rest_of_line<from, to>(io.out + p.shift + static_cast<std::ptrdiff_t>(stop), rest);
+    *end++ = line_feed;
+    p.at = p.line_start = lf + 1;
+    p.shift = p.line_shift = (end - io.out) - static_cast<std::ptrdiff_t>(p.at);
+    p.line = {};
+    p.carry = 0;
+    p.last = 0;
+    return stop_end::go_on;
+}
+
 }  // namespace line_runs
 
 // Converts the whole lines at the start of in[0..n) that the detector reads in `from`, to
@@ -499,50 +714,35 @@ inline std::uint8_t* write_rest_of_line(std::uint8_t* out, std::string_view rest
 // With crlf, the 0x0D of each CR LF is dropped inside the blocks; without, the run ends at
 // the first CR LF, telling so.
 template <text_code from, text_code to, bool crlf, bool must_settle>
-[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n,
-                                                                             std::uint8_t* out)
+[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 {
-    std::size_t at = 0;
-    std::size_t line_start = 0;
-    std::ptrdiff_t shift = 0;       // where the output of in[at] lies, less at
-    std::ptrdiff_t line_shift = 0;  // the same for line_start
-    line_runs::line_pairs line;
-    // The start of a line with a widened katakana, which the detector reads as `from`, and
-    // where the output of that start lies, less the start.
-    struct {
-        std::size_t line = SIZE_MAX;
-        std::ptrdiff_t shift = 0;
-    } widened;
-    bool refused = true;
+    using namespace line_runs;
+    constexpr bool utf8 = to == code_utf8;
+    using reading = std::conditional_t<from == code_sjis, sjis_reading, euc_reading>;
     // A block, read again after each dropped CR. Only its first half is stored to; the rest,
     // read past it, is zeros, set by one store rather than a call of memset at every run.
-    alignas(V::bytes) std::uint8_t converted_bytes[2 * V::bytes];
-    V::store_aligned(converted_bytes + V::bytes, V::zero());
+    alignas(V::bytes) std::uint8_t scratch[2 * V::bytes];
+    V::store_aligned(scratch + V::bytes, V::zero());
+    const run_io io{in, n, out, utf8 ? pair_table<reading, utf8_steps>() : nullptr, scratch};
+    run_position p;
+    std::size_t utf8_refused = SIZE_MAX;
+    utf8_check checked;
+    widened_line widened;
+    text_code next_code = code_undecided;
+    // UTF-8 output changes length within a block: line_shift follows each line start.
+    const auto line_extent = [&widened, &next_code](const run_position& at, bool has_refused, bool at_crlf = false) {
+        const std::ptrdiff_t line_output =
+            static_cast<std::ptrdiff_t>(at.line_start) +
+            (crlf || utf8 ? at.line_shift : at.line_start == widened.line ? widened.shift : at.shift);
+        return run_extent(at.line_start, static_cast<std::size_t>(line_output), has_refused, at_crlf, next_code);
+    };
     // What the detector reads the part of the line before a stop as (ASCII when it is empty),
     // kept so as not to read it twice.
     struct {
         std::size_t stop = SIZE_MAX;
         text_code code = code_undecided;
     } before_stop_read;
-    text_code next_code = code_undecided;
-    // UTF-8 output changes length within a block: line_shift follows each line start.
-    constexpr bool utf8 = to == code_utf8;
-    using reading = std::conditional_t<from == code_sjis, sjis_reading, euc_reading>;
-    const std::uint32_t* const utf8_table = utf8 ? pair_table<reading, utf8_steps>() : nullptr;
-    // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
-    // block past the one it is in.
-    constexpr std::size_t block_reach = utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
-    // Pairs with each one's own count of bytes.
-    const auto exact_pairs = [utf8_table](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
-        return put_utf8_pairs(pairs, count, utf8_table, at_out);
-    };
-    const auto line_extent = [&](bool has_refused, bool at_crlf = false) {
-        const std::ptrdiff_t line_output =
-            static_cast<std::ptrdiff_t>(line_start) +
-            (crlf || utf8 ? line_shift : line_start == widened.line ? widened.shift : shift);
-        return run_extent(line_start, static_cast<std::size_t>(line_output), has_refused, at_crlf, next_code);
-    };
-    const auto read_before = [&](std::size_t stop) {
+    const auto read_before = [in, &before_stop_read](std::size_t line_start, std::size_t stop) {
         if (before_stop_read.stop != stop) {
             before_stop_read.stop = stop;
             before_stop_read.code =
@@ -551,187 +751,31 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         }
         return before_stop_read.code;
     };
-    using line_runs::bits_below;
-    using line_runs::first_bit;
-    V::seconds carry = 0;
-    std::uint8_t last = 0;  // the byte before the block
-    std::size_t utf8_refused = SIZE_MAX;  // the start of the last line found not to be UTF-8
-    line_runs::utf8_check checked;
     for (;;) {
         // The blocks look for the start of a UTF-8 line past their first byte: at a line
         // start, the first is looked at here.
-        if (at == line_start && line_runs::utf8_line_starts<from>(in, at, n))
-            return line_extent(true);
+        if (p.at == p.line_start && utf8_line_starts<from>(in, p.at, n))
+            return line_extent(p, true);
         if (checked.wanted)
-            checked.make(in, n, line_start, utf8_refused);
+            checked.make(in, n, p.line_start, utf8_refused);
         // Blocks from a character start until a stop; the loop makes no call but the UTF-8
-        // check below, and that only where it pays, so that its constants stay in registers.
+        // check, and that only where it pays, so that its constants stay in registers.
         std::size_t stop = n;
         V::mask lfs_from_stop = 0;
-        while (n - at >= block_reach) {
-            std::uint8_t* const o = out + shift + static_cast<std::ptrdiff_t>(at);
-            const V::reg v = V::load(in + at);
-            // Blocks of ASCII take the same steps as the rest: they come and go at random in
-            // Japanese text, so a branch that let them skip the steps cost more than it saved.
-            const V::reg next = V::load(in + at + 1);
-            const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, carry) : euc_marks<V>(v, next, carry);
-            const V::mask utf8_ahead = line_runs::utf8_leads_ahead<from>(v, next);
-            const V::mask lfs = V::bits(V::equal(v, line_feed));
-            V::reg converted = v;
-            if constexpr (from == code_sjis && to == code_euc)
-                converted = sjis_to_euc<V>(v, next, marks);
-            else if constexpr (from == code_euc && to == code_sjis)
-                converted = euc_to_sjis<V>(v, V::one_back(v, last), marks);
-
-            // A line end is no stop: it never falls inside a pair, as no trail is below 0x40.
-            // Nor is the 0x0D of a CR LF, which the line reader drops: the bytes after it
-            // are written one further back.
-            V::mask stops = marks.stops & ~lfs;
-            V::mask dropped = 0;
-            if (crlf && stops != 0) {
-                const V::mask cr_lfs = line_runs::cr_lf_bits(v, next);
-                stops &= ~cr_lfs;
-                dropped = cr_lfs & bits_below(first_bit(stops));
-            }
-            const V::mask before_stop = bits_below(first_bit(stops));
-            const V::mask line_ends = lfs & before_stop;
-            // UTF-8: the block's output.
-            [[maybe_unused]] line_runs::utf8_block_output put{o, true, o};
-            [[maybe_unused]] const auto utf8_start = static_cast<unsigned>(carry);
-            // The bytes of its pairs, the second of one that ends after it included, and their
-            // first bytes before the stop.
-            [[maybe_unused]] const std::uint64_t pair_bytes = V::bits(marks.pairs) | marks.seconds;
-            [[maybe_unused]] const V::mask firsts =
-                V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
-            if constexpr (utf8) {
-                const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
-                                                : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
-                put = line_runs::put_utf8_block<crlf>(in + at, utf8_start, end, pair_bytes, dropped, line_ends, utf8_table, o);
-            } else {
-                line_runs::store_block(o, converted, dropped, converted_bytes);
-            }
-            // Bytes that may start a UTF-8 line: in Shift JIS text they are rare, and their
-            // block leaves the loop for the check and is taken again with its answer. Where
-            // taking a block again costs more than the registers a call in the loop takes,
-            // the loop makes the call: in EUC-JP text, where they come every few blocks, and
-            // for UTF-8 output, whose blocks take the most steps.
-            std::uint64_t suspect = 0;
-            if (utf8_ahead != 0) [[unlikely]] {
-                const std::uint64_t candidates = line_runs::utf8_candidates(utf8_ahead, before_stop);
-                const V::mask high = line_runs::run_high_bytes<from>(v);
-                if constexpr (from == code_euc || utf8) {
-                    suspect = line_runs::utf8_line_among(candidates, high, in, at, n, line_ends, line_start, utf8_refused);
-                } else if (at == checked.at) {
-                    suspect = checked.suspect;
-                } else if (line_runs::has_line_to_read(candidates, high, in, at, n, line_ends, line_start, utf8_refused)) {
-                    checked = {at, 0, true, candidates, high, line_ends};
-                    break;
-                }
-            }
-            const std::size_t line_start_before = line_start;
-            const bool taken = line_runs::follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at,
-                                                             must_settle, line_start, line);
-            if constexpr (utf8) {
-                if (line_start != line_start_before) {
-                    // Where the output of the line start lies: with three bytes a pair, a pair
-                    // is one byte more and a dropped byte one less. Else it is after the last
-                    // line end, or, refused, the line may start at an earlier one, whose output
-                    // is written again.
-                    const auto at_line = static_cast<unsigned>(line_start - at);
-                    const V::mask before_line = bits_below(at_line);
-                    const std::uint8_t* const line_out =
-                        put.all_three ? o + (at_line - utf8_start) + std::popcount(firsts & before_line) -
-                                            std::popcount(dropped & before_line)
-                        : taken       ? put.after_line_end
-                                  : put_utf8_span<V, crlf>(in + at, utf8_start, at_line, pair_bytes, dropped, o,
-                                                           exact_pairs);
-                    line_shift = (line_out - out) - static_cast<std::ptrdiff_t>(line_start);
-                }
-            } else if constexpr (crlf) {
-                if (dropped == 0)
-                    line_shift = line_start != line_start_before ? shift : line_shift;
-                else if (line_start != line_start_before)
-                    line_shift = shift - std::popcount(dropped & bits_below(static_cast<unsigned>(line_start - at)));
-            }
-            if (!taken)
-                return line_extent(true);
-            if constexpr (utf8) {
-                const std::size_t converted_to = at + first_bit(stops);
-                shift = (put.end - out) - static_cast<std::ptrdiff_t>(converted_to);
-            } else {
-                shift -= std::popcount(dropped);
-            }
-            if (stops != 0) {
-                const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
-                stop = at + stop_bit;
-                lfs_from_stop = lfs >> stop_bit;
-                break;
-            }
-            carry = marks.seconds >> V::bytes;
-            last = in[at + V::bytes - 1];
-            at += V::bytes;
-        }
-        if (checked.wanted)
+        const block_end ended = take_blocks<from, to, crlf, must_settle>(io, p, utf8_refused, checked, stop, lfs_from_stop);
+        if (ended == block_end::refused)
+            return line_extent(p, true);
+        if (ended == block_end::check)
             continue;
-        if (stop == n) {
-            refused = false;
-            break;
+        if (ended == block_end::input_end)
+            return line_extent(p, false);
+        switch (take_stop<from, to, crlf, must_settle>(io, p, widened, stop, lfs_from_stop, read_before, next_code)) {
+        case stop_end::go_on: break;
+        case stop_end::at_crlf: return line_extent(p, false, true);
+        case stop_end::refused: return line_extent(p, true);
+        case stop_end::input_end: return line_extent(p, false);
         }
-        if constexpr (from == code_sjis && !crlf) {
-            // A half-width katakana in a line the detector reads as Shift JIS is widened where
-            // it stands, with a sound mark after it; blocks go on from the next character.
-            // Their bytes are read again, rather than the converted block from memory, where
-            // a load across the store before it would wait for the store.
-            if (in_range(in[stop], 0xA1, 0xDF) &&
-                (must_settle ? line.settled : widened.line == line_start || read_before(stop) == from)) {
-                if (widened.line != line_start) {
-                    widened.line = line_start;
-                    widened.shift = shift;
-                }
-                std::uint8_t* const kana_out = out + shift + static_cast<std::ptrdiff_t>(stop);
-                at = stop + line_runs::put_widened_kana<to>(in + stop, kana_out, utf8_table, shift);
-                carry = 0;
-                last = in[at - 1];
-                continue;
-            }
-        }
-        if constexpr (!crlf) {
-            if (is_cr_lf(in + stop))
-                return line_extent(false, true);
-        }
-        // The detector reads the line in `from` only if the part before the stop has a pair
-        // that settles it: what follows could settle it otherwise. When it has none, nothing
-        // before the stop decides the line, as every pair of `from` that decides a line
-        // decides it as `from`: the item at the stop may.
-        if (must_settle ? !line.settled : read_before(stop) != from) {
-            // The part before the stop may read as UTF-8 where the line does not; then the
-            // item at the stop says nothing of it.
-            if (must_settle || read_before(stop) != code_utf8)
-                next_code = code_of_item(in + stop, n - stop);
-            break;
-        }
-        // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D
-        // at its end; any other 0x0D or 0x1A the line reader has to see.
-        const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
-                                                  : at + V::bytes + find_line_end(in + at + V::bytes, n - at - V::bytes);
-        if (lf == n) {
-            refused = false;
-            break;
-        }
-        std::string_view rest;
-        if (!line_as_read(in, stop, lf, rest)) {
-            next_code = from;
-            break;
-        }
-        std::uint8_t* end = line_runs::write_rest_of_line<from, to>(out + shift + static_cast<std::ptrdiff_t>(stop), rest);
-        *end++ = line_feed;
-        at = line_start = lf + 1;
-        shift = line_shift = (end - out) - static_cast<std::ptrdiff_t>(at);
-        line = {};
-        carry = 0;
-        last = 0;
     }
-    return line_extent(refused);
 }
 
 // Converts the whole lines at the start of in[0..n) that are JIS or ASCII and hold only
