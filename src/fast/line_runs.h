@@ -404,6 +404,28 @@ template <typename W = V>
     return out + 3 * count;
 }
 
+// Writes the JIS escape to kanji or to ASCII at p; returns its end.
+inline std::uint8_t* put_escape(std::uint8_t* p, bool to_kanji)
+{
+    std::memcpy(p, to_kanji ? kanji_in : ascii_in, 3);
+    return p + 3;
+}
+
+// Writes the block converted to JIS at o, which is stored there already, again from each
+// of its switches between ASCII and kanji on, each after the escape to the set of in_pairs
+// there; scratch holds two blocks, aligned to one, the second all zeros.
+[[gnu::always_inline]] inline void put_switches(std::uint8_t* o, V::reg converted, V::mask switches, V::mask in_pairs,
+                                                std::uint8_t* scratch)
+{
+    V::store_aligned(scratch, converted);
+    std::uint8_t* moved = o;  // where the output of byte 0 would lie after the escapes so far
+    for (V::mask rest = switches; rest != 0; rest &= rest - 1) {
+        const auto i = static_cast<unsigned>(std::countr_zero(rest));
+        V::store(put_escape(moved + i, (in_pairs >> i & 1) != 0), V::load(scratch + i));
+        moved += 3;
+    }
+}
+
 // Stores the converted block at o, less its bytes of `dropped`, which the bytes after them
 // move back over. scratch holds two blocks, aligned to one, the second all zeros.
 [[gnu::always_inline]] inline void store_block(std::uint8_t* o, V::reg converted, V::mask dropped, std::uint8_t* scratch)
@@ -908,9 +930,6 @@ template <text_code from, bool must_settle>
     // read past it, is zeros, set by one store rather than a call of memset at every run.
     alignas(V::bytes) std::uint8_t converted_bytes[2 * V::bytes];
     V::store_aligned(converted_bytes + V::bytes, V::zero());
-    const auto put_escape = [](std::uint8_t* p, bool to_kanji) {
-        std::memcpy(p, to_kanji ? kanji_in : ascii_in, 3);
-    };
     std::size_t utf8_refused = SIZE_MAX;  // the start of the last line found not to be UTF-8
     line_runs::utf8_check checked;
     for (;;) {
@@ -964,18 +983,9 @@ template <text_code from, bool must_settle>
                 const std::uint64_t before = (std::uint64_t{1} << i) - 1;
                 return shift + 3 * std::popcount(switches & before);
             };
-            if (switches != 0) {
-                V::store_aligned((converted_bytes), converted);
-                std::ptrdiff_t switched = shift;
-                for (V::mask rest = switches; rest != 0; rest &= rest - 1) {
-                    const auto i = static_cast<unsigned>(std::countr_zero(rest));
-                    std::uint8_t* const p = out + switched + static_cast<std::ptrdiff_t>(at + i);
-                    put_escape(p, (in_pairs >> i & 1) != 0);
-                    V::store((p + 3),
-                                        V::load((converted_bytes + i)));
-                    switched += 3;
-                }
-            }
+            if (switches != 0)
+                line_runs::put_switches(out + shift + static_cast<std::ptrdiff_t>(at), converted, switches, in_pairs,
+                                        converted_bytes);
 
             const std::size_t line_start_before = line_start;
             // A block with bytes that may start a UTF-8 line leaves the loop for the check, and is
@@ -1010,10 +1020,8 @@ template <text_code from, bool must_settle>
             if (!is_cr_lf(in + end) || (must_settle && line.unsettled && !line.settled))
                 return run_extent(line_start, line_out, true);
             std::uint8_t* p = out + shift_at(length) + static_cast<std::ptrdiff_t>(end);
-            if (length == 0 ? kanji != 0 : (in_pairs >> (length - 1) & 1) != 0) {
-                put_escape(p, false);
-                p += 3;
-            }
+            if (length == 0 ? kanji != 0 : (in_pairs >> (length - 1) & 1) != 0)
+                p = line_runs::put_escape(p, false);
             *p++ = line_feed;
             at = line_start = end + 2;
             line_out = static_cast<std::size_t>(p - out);
