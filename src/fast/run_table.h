@@ -28,23 +28,23 @@ constexpr void fill_runs(fast_kernels& kernels)
     row[1][1] = run_of<from, to, true, true>();
 }
 
+template <text_code from>
+constexpr void fill_runs_from(fast_kernels& kernels)
+{
+    fill_runs<from, code_jis>(kernels);
+    fill_runs<from, code_sjis>(kernels);
+    fill_runs<from, code_euc>(kernels);
+    fill_runs<from, code_utf8>(kernels);
+}
+
 // kernels with the level's runs of lines, those of UTF-8 lines among them.
 constexpr fast_kernels with_runs(fast_kernels kernels)
 {
     for (int t = 0; t < 4; ++t)
         kernels.utf8_runs[t] = utf8_runs[t];
     kernels.has_runs = true;
-    fill_runs<code_jis, code_jis>(kernels);
-    fill_runs<code_jis, code_sjis>(kernels);
-    fill_runs<code_jis, code_euc>(kernels);
-    fill_runs<code_jis, code_utf8>(kernels);
-    fill_runs<code_sjis, code_jis>(kernels);
-    fill_runs<code_sjis, code_sjis>(kernels);
-    fill_runs<code_sjis, code_euc>(kernels);
-    fill_runs<code_sjis, code_utf8>(kernels);
-    fill_runs<code_euc, code_jis>(kernels);
-    fill_runs<code_euc, code_sjis>(kernels);
-    fill_runs<code_euc, code_euc>(kernels);
-    fill_runs<code_euc, code_utf8>(kernels);
+    fill_runs_from<code_jis>(kernels);
+    fill_runs_from<code_sjis>(kernels);
+    fill_runs_from<code_euc>(kernels);
     return kernels;
 }
