@@ -676,7 +676,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
         // it stands, with a sound mark after it; blocks go on from the next character.
         // Their bytes are read again, rather than the converted block from memory, where a
         // load across the store before it would wait for the store.
-        if (in_range(in[stop], 0xA1, 0xDF) &&
+        if (is_sjis_kana(in[stop]) &&
             (must_settle ? p.line.settled : widened.line == p.line_start || read_before(p.line_start, stop) == from)) {
             if (widened.line != p.line_start)
                 widened = {p.line_start, p.shift};

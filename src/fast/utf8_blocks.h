@@ -1,6 +1,7 @@
 // Runs of UTF-8 lines 32 bytes a step, well-formed UTF-8 checked by looking up each byte's
 // high nibble and the byte before it in three small tables: a pair of bytes that no
-// well-formed text holds shows in all three. Included by avx2.cpp alone, inside its
+// well-formed text holds shows in all three. The check follows Keiser and Lemire,
+// "Validating UTF-8 in less than one instruction per byte" (2021). Included by avx2.cpp alone, inside its
 // namespace, after vector/vec256.h and utf8_lines.h.
 //
 // Rules restated here, and where each is stated:
@@ -60,6 +61,35 @@ alignas(16) inline constexpr std::uint8_t second_high[16] = {
     too_long | overlong_2 | two_continuations | surrogate | too_large,                       // 1011____
     too_short, too_short, too_short, too_short,                                              // 11______
 };
+
+// What the three tables give the pair of prev and cur.
+constexpr std::uint8_t pair_errors(std::uint8_t prev, std::uint8_t cur)
+{
+    return first_high[prev >> 4] & first_low[prev & 0x0F] & second_high[cur >> 4];
+}
+
+// The tables hold the reader's rule (utf8_sequence_length) for every pair of bytes: after
+// ASCII a continuation is an error; after a continuation, a continuation is flagged, which
+// the third and fourth bytes of a sequence clear; after a lead, a byte is an error where
+// no sequence starts with the two.
+constexpr bool tables_follow_reader()
+{
+    for (int p = 0; p < 256; ++p) {
+        for (int c = 0; c < 256; ++c) {
+            const auto prev = static_cast<std::uint8_t>(p);
+            const auto cur = static_cast<std::uint8_t>(c);
+            const std::uint8_t errors = pair_errors(prev, cur);
+            const std::uint8_t sequence[4] = {prev, cur, 0x80, 0x80};
+            const bool holds = prev < 0x80    ? (errors != 0) == is_utf8_continuation(cur)
+                               : prev < 0xC0 ? errors == (is_utf8_continuation(cur) ? two_continuations : 0)
+                                             : (errors != 0) == (utf8_sequence_length(sequence) == 0);
+            if (!holds)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(tables_follow_reader());
 
 }  // namespace utf8_blocks
 
