@@ -714,11 +714,14 @@ TEST(reencode_fast_path, utf8_runs_write_what_codecs_give)
          "E3 81 82 E3 81 84 E3 81 86 E3 81 82 E3 81 84 E3 81 86 20 73 65 74 74 6C 65 64 0A"}
     };
     for (const auto& c : cases) {
+        // A level may write some of these lines by the line loop instead.
+        const run_fn run = kernels.run_for(c.from, code_utf8, c.must_settle, c.crlf);
+        if (run == nullptr)
+            continue;
         const std::string input = from_hex(c.input) + std::string(70, 'z');
         const std::size_t room = run_room(code_utf8, input.size());
         std::vector<std::uint8_t> out(room + 64, 0xA5);
-        const run_extent done = kernels.run_for(c.from, code_utf8, c.must_settle, c.crlf)(
-            reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data());
+        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data());
         const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
         EXPECT_EQ(done.in(), c.taken) << c.name;
         EXPECT_EQ(to_hex(written), to_hex(from_hex(c.expected))) << c.name;

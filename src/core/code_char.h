@@ -30,7 +30,8 @@ struct code_char {
     std::uint32_t code;
 };
 
-// Decodes the character at p into c and returns the bytes consumed (1..4).
+// Decodes the character at p into c and returns the bytes consumed: 1 to 4, and up to 6
+// for a UTF-8 half-width katakana with its sound mark.
 // Bytes past the end of the line must read as 0: callers hand readers padded storage.
 using reader_fn = std::size_t (*)(const std::uint8_t* p, code_char& c);
 

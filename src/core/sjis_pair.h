@@ -1,5 +1,5 @@
 // The Shift JIS pair arithmetic, both ways: a lead and trail to a JIS row/cell code and back.
-// The block kernels (fast/blocks.inc) restate it on vectors.
+// The block kernels (fast/blocks.h) restate it on vectors.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Encoding detector: one left-to-right scan that stops at the first deciding item.
-// The runs of lines (fast/line_runs.inc) restate which pairs decide a line.
+// Encoding detector: one left-to-right scan that stops at the first deciding item. The
+// runs of lines (fast/line_runs.h) restate which pairs decide a line, from pair_rule.h.
 #include "detect/detect_code.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "core/byte_words.h"
 #include "core/named_bytes.h"
+#include "detect/pair_rule.h"
 #include "read/euc.h"
 #include "read/sjis.h"
 #include "read/utf8.h"
@@ -28,18 +29,6 @@ text_code classify_escape(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
         return code_jis;
     }
     return code_not_text;
-}
-
-// A pair of 8-bit bytes that only one of Shift JIS and EUC-JP allows decides the line.
-text_code classify_pair(std::uint8_t lead, std::uint8_t trail)
-{
-    if (in_range(lead, 0x81, 0x9F) && in_range(trail, 0x40, 0xFC) && trail != 0x7F)
-        return code_sjis;
-    if (in_range(lead, 0xE0, 0xFC) && in_range(trail, 0x40, 0x7E))
-        return code_sjis;
-    if ((in_range(lead, 0xA1, 0xDF) || in_range(lead, 0xFD, 0xFE)) && in_range(trail, 0xA1, 0xFE))
-        return code_euc;
-    return code_undecided;
 }
 
 // Whether every byte from 0x80 up is a half-width katakana or a lead with a valid trail.
@@ -155,7 +144,7 @@ text_code code_of_item(const std::uint8_t* p, std::size_t n)
     const std::uint8_t b = p[0];
     if (b >= 0x80) {
         // A pair that may start a UTF-8 character leaves the line to the whole of it.
-        if (n < 2 || (in_range(b, 0xC2, 0xF4) && is_utf8_continuation(p[1])))
+        if (n < 2 || (utf8_leads.holds(b) && is_utf8_continuation(p[1])))
             return code_undecided;
         return classify_pair(b, p[1]);
     }
@@ -177,7 +166,7 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     // A line the two-byte codes would read may still be UTF-8, from its first 8-bit byte on.
     // Its first such byte is a lead, which in most lines of the two-byte codes it is not.
     const auto or_utf8 = [&](text_code code, std::size_t first_high) {
-        if (!in_range(bytes[first_high], 0xC2, 0xF4))
+        if (!utf8_leads.holds(bytes[first_high]))
             return code;
         return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
     };

@@ -1,4 +1,4 @@
-// The one place that asks the processor what it has, and that picks the kernels.
+// The one place that picks the kernels, from what the processor has (vector/processor.h).
 #include <cstdlib>
 #include <cstring>
 
@@ -6,24 +6,12 @@
 
 // TAVRIK_VECTOR_KERNELS: the build has the SSE2 and AVX2 kernels (x86-64, not scalar-only).
 #ifdef TAVRIK_VECTOR_KERNELS
-#include <cpuid.h>
+#include "fast/vector/processor.h"
 #endif
 
 namespace tavrik {
 
 namespace {
-
-#ifdef TAVRIK_VECTOR_KERNELS
-bool processor_has_avx2()
-{
-    __builtin_cpu_init();
-    // Not every compiler can ask for lzcnt by name: bit 5 of ECX of leaf 0x80000001.
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 5)) != 0;
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-           __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0 && lzcnt;
-}
-#endif
 
 const fast_kernels* kernels_of(vector_level level)
 {

@@ -9,18 +9,20 @@
 #include <cstring>
 #include <string_view>
 
+#include "copy/utf8_copy.h"
 #include "core/code_char.h"
 #include "core/named_bytes.h"
 #include "core/sjis_pair.h"
 #include "detect/detect_code.h"
+#include "detect/pair_rule.h"
 #include "fast/code_point_table.h"
 #include "fast/kernels.h"
 #include "fast/pair_table.h"
 #include "fast/run_extent.h"
 #include "fast/text_scan.h"
+#include "fast/vector/conditional_move.h"
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "write/direct_output.h"
-#include "write/utf8_copy.h"
 #include "write/writer_steps.h"
 

@@ -29,16 +29,18 @@ using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_
 struct fast_kernels {
     vector_level level;
 
-    // Writes one line read in line_code (code_jis, code_euc, else Shift JIS) in output_code
-    // (code_jis, code_euc, else Shift JIS) at out, which has output_room bytes; bytes after
-    // the output may be overwritten within that room. Returns the end of what it wrote.
+    // Writes one line read in line_code (code_jis, code_euc, code_utf8, else Shift JIS) in
+    // output_code (code_jis, code_euc, code_utf8, else Shift JIS) at out, which has
+    // output_room bytes; bytes after the output may be overwritten within that room.
+    // Returns the end of what it wrote.
     std::uint8_t* (*write_line)(std::uint8_t* out, std::string_view line, text_code line_code, text_code output_code);
 
     // The runs of lines, by [from - code_jis][to - code_jis][must_settle][crlf], where
     // has_line_runs(from, to). With must_settle, a line whose pairs both codes allow is left out:
     // the detector reads it in the input assumption, which is not `from`. With crlf, the
     // 0x0D of each CR LF is dropped; without, a two-byte run ends at the first CR LF,
-    // telling so (JIS runs take CR LF either way). All null where the level has no runs.
+    // telling so (JIS runs take CR LF either way). All null where the level has no runs,
+    // and those of a from and to where it writes such lines by the line loop.
     run_fn runs[3][4][2][2];
     bool has_runs;
 
@@ -57,6 +59,12 @@ struct fast_kernels {
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {
         return runs[from - code_jis][to - code_jis][must_settle][crlf];
+    }
+
+    // Whether the level has runs of the lines read in `from` (not UTF-8) and written in `to`.
+    bool has_runs_for(text_code from, text_code to) const
+    {
+        return has_runs && has_line_runs(from, to) && run_for(from, to, false, false) != nullptr;
     }
 };
 

@@ -5,7 +5,7 @@
 namespace tavrik {
 namespace scalar {
 
-#include "fast/blocks.inc"
+#include "fast/blocks.h"
 
 constexpr bool level_has_blocks = false;
 constexpr bool level_has_wide_blocks = false;
@@ -16,8 +16,8 @@ void narrow_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
-#include "fast/line_loop.inc"
-#include "fast/utf8_lines.inc"
+#include "fast/line_loop.h"
+#include "fast/utf8_lines.h"
 
 // The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
 inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,

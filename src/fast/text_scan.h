@@ -16,17 +16,10 @@
 #include "core/code_char.h"
 #include "core/named_bytes.h"
 #include "fast/kernels.h"
-#include "fast/vec128.h"
+#include "fast/line_rule.h"
+#include "fast/vector/vec128.h"
 
 namespace tavrik {
-
-// Whether a line holds a 0x0D or a 0x1A, which the line reader takes out of it or ends the
-// input at: a run leaves such a line to the line reader.
-inline bool holds_rare_byte(std::string_view bytes)
-{
-    return bytes.find(static_cast<char>(carriage_return)) != std::string_view::npos ||
-           bytes.find(static_cast<char>(end_of_file_mark)) != std::string_view::npos;
-}
 
 // Bytes that keep a line plain ASCII text, which is copied unchanged whatever the output:
 // 0x20..0x7F, TAB, LF, SO and SI. CR and 0x1A are not among them: the line reader drops
@@ -38,19 +31,14 @@ constexpr bool is_plain_text_byte(std::uint8_t b)
 
 #ifdef TAVRIK_SSE2
 // 0xFF in each byte of v that is a plain text byte.
-inline __m128i plain_text_bytes(__m128i v)
+inline vec128::reg plain_text_bytes(vec128::reg v)
 {
+    using V = vec128;
     // Signed compare: 0x20..0x7F are above 0x1F, 8-bit bytes are negative.
-    const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F));
-    const __m128i tab_or_lf =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A)));
-    const __m128i so_or_si = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x01)), _mm_set1_epi8(0x0F));
-    return _mm_or_si128(printable, _mm_or_si128(tab_or_lf, so_or_si));
-}
-
-inline __m128i load16(const std::uint8_t* p)
-{
-    return vec128::load(p);
+    const V::reg printable = V::signed_above(v, 0x1F);
+    const V::reg tab_or_lf = V::or_(V::equal(v, 0x09), V::equal(v, 0x0A));
+    const V::reg so_or_si = V::equal(V::or_(v, V::splat(0x01)), 0x0F);
+    return V::or_(printable, V::or_(tab_or_lf, so_or_si));
 }
 #endif
 
@@ -77,23 +65,24 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     std::size_t i = 0;
     std::size_t lines_end = 0;
 #ifdef TAVRIK_SSE2
-    const __m128i lf = _mm_set1_epi8(0x0A);
-    const auto other_bits = [](__m128i v) { return ~static_cast<unsigned>(_mm_movemask_epi8(plain_text_bytes(v))) & 0xFFFFu; };
+    using V = vec128;
+    const V::reg lf = V::splat(0x0A);
+    const auto other_bits = [](V::reg v) { return ~V::bits(plain_text_bytes(v)) & V::all; };
     const auto masks = [&](const std::uint8_t* at, std::uint64_t& other, std::uint64_t& lfs) {
         // Bytes below 0x20 or 8-bit (one signed compare), LF aside, are rare in ASCII
         // text: only when there are any are the 64 bytes tested byte by byte.
         bool suspects = false;
         lfs = 0;
         for (int k = 0; k < 4; ++k) {
-            const __m128i v = load16(at + 16 * k);
-            const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
-            suspects |= _mm_movemask_epi8(_mm_andnot_si128(is_lf, _mm_cmpgt_epi8(_mm_set1_epi8(0x20), v))) != 0;
-            lfs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_lf))} << (16 * k);
+            const V::reg v = V::load(at + 16 * k);
+            const V::reg is_lf = V::equal(v, lf);
+            suspects |= V::bits(V::and_not(is_lf, V::signed_below(v, 0x20))) != 0;
+            lfs |= std::uint64_t{V::bits(is_lf)} << (16 * k);
         }
         other = 0;
         if (suspects) {
             for (int k = 0; k < 4; ++k) {
-                const __m128i v = load16(at + 16 * k);
+                const V::reg v = V::load(at + 16 * k);
                 other |= std::uint64_t{other_bits(v)} << (16 * k);
             }
         }
@@ -109,10 +98,10 @@ inline plain_text_scan scan_plain_text(const std::uint8_t* p, std::size_t n)
     };
     // A line of Japanese text mostly stops the scan within its first bytes: 16 bytes first.
     if (n >= 16) {
-        const __m128i v = load16(p);
+        const V::reg v = V::load(p);
         const unsigned other = other_bits(v);
         if (other != 0)
-            return stop(0, other, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))));
+            return stop(0, other, V::bits(V::equal(v, lf)));
     }
     for (; i + 64 <= n; i += 64) {
         // After a first clean step, as runs of plain lines in Japanese text are mostly
@@ -142,9 +131,7 @@ inline std::size_t find_line_end(const std::uint8_t* p, std::size_t n)
 {
     std::size_t i = 0;
 #ifdef TAVRIK_SSE2
-    const auto lf_bits = [p](std::size_t at) -> std::uint64_t {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + at), _mm_set1_epi8(0x0A))));
-    };
+    const auto lf_bits = [p](std::size_t at) -> std::uint64_t { return vec128::bits(vec128::equal(vec128::load(p + at), 0x0A)); };
     // The first 64 bytes at once, with no loop whose end would be a coin toss: most lines
     // end within them.
     if (n >= 64) {

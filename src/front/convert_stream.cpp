@@ -55,7 +55,7 @@ run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_
 // others where the level has runs of them.
 bool has_runs_from(text_code from, text_code output_code)
 {
-    return from == code_utf8 || (active_kernels().has_runs && has_line_runs(from, output_code));
+    return from == code_utf8 || active_kernels().has_runs_for(from, output_code);
 }
 
 // The code the detector gives the line at the start of bytes, when it ends there. It only
@@ -166,7 +166,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // Runs of UTF-8 lines exist at every level, those of the other codes where the level
     // has them; only with those is the next line's code looked for at every line.
     const bool runs = line_end == "\n";
-    const bool two_byte_runs = runs && active_kernels().has_runs && has_line_runs(code_sjis, output_code);
+    const bool two_byte_runs = runs && active_kernels().has_runs_for(code_sjis, output_code);
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};

@@ -1,5 +1,5 @@
 // Block-wise line reading with the text-mode rules, and block-wise output. The runs of
-// lines (fast/line_runs.inc) restate the rule for the 0x0D of a CR LF.
+// lines restate the rule for the 0x0D of a CR LF (fast/line_rule.h).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The EUC-JP reader: one character per call; malformed bytes go on one at a time.
 // Inline, so that the fast paths fold it into their loops. The block kernels
-// (fast/blocks.inc) restate its pair ranges.
+// (fast/blocks.h) restate its pair ranges.
 #pragma once
 
 #include "core/named_bytes.h"

@@ -1,6 +1,6 @@
 // The JIS 7-bit reader: escape sequences and SO/SI switch the shift state kept in c.set.
 // Inline, so that the fast paths fold it into their loops. The block kernels and the
-// runs of lines (fast/blocks.inc, fast/line_runs.inc) restate its kanji runs and escapes.
+// runs of lines (fast/blocks.h, fast/line_runs.h) restate its kanji runs and escapes.
 #pragma once
 
 #include "core/named_bytes.h"

@@ -1,6 +1,6 @@
 // The Shift JIS reader: one character per call, sound marks folded into half-width kana.
 // Inline, so that the fast paths fold it into their loops. The block kernels
-// (fast/blocks.inc) restate its pair ranges.
+// (fast/blocks.h) restate its pair ranges.
 #pragma once
 
 #include "core/sjis_pair.h"

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "copy/utf8_copy.h"
 #include "detect/detect_code.h"
 #include "normalize/normalize.h"
 #include "read/readers.h"
 #include "reference/kanji_buffer.h"
-#include "write/utf8_copy.h"
 #include "write/writer_steps.h"
 
 namespace tavrik {

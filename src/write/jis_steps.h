@@ -1,5 +1,5 @@
 // The JIS 7-bit writer's steps: an escape sequence on every switch of set, back to ASCII
-// at the end of the line. The runs of lines written as JIS (fast/line_runs.inc) restate
+// at the end of the line. The runs of lines written as JIS (fast/line_runs.h) restate
 // where the escapes go.
 #pragma once
 

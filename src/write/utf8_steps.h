@@ -11,9 +11,9 @@ namespace tavrik {
 struct utf8_steps {
     static constexpr text_code encoding = code_utf8;
 
-    // A kanji code gives the character of the Shift JIS pair that write_sjis writes for it.
-    // Codes outside the tables come only from broken JIS input and go out as they stand,
-    // as the other writers write them.
+    // A kanji code gives the character of the Shift JIS pair that sjis_steps writes for
+    // it. Codes outside the tables come only from broken JIS input and go out as they
+    // stand, as the other writers write them.
     template <typename Out>
     void emit(const code_char& c, Out& out)
     {

@@ -1,7 +1,8 @@
 // Runs of UTF-8 lines 32 bytes a step, well-formed UTF-8 checked by looking up each byte's
 // high nibble and the byte before it in three small tables: a pair of bytes that no
-// well-formed text holds shows in all three. Included by avx2.cpp alone, inside its
-// namespace, after vec256.inc and utf8_lines.inc.
+// well-formed text holds shows in all three. The check follows Keiser and Lemire,
+// "Validating UTF-8 in less than one instruction per byte" (2021). Included by avx2.cpp alone, inside its
+// namespace, after vector/vec256.h and utf8_lines.h.
 //
 // Rules restated here, and where each is stated:
 //   well-formed UTF-8: no overlong form, no surrogate,
@@ -10,7 +11,7 @@
 //   sequence of three or four bytes, unless an escape
 //   or control decides it first                        detect/detect_code.cpp
 //   a UTF-8 line without half-width katakana goes out
-//   as UTF-8 as it came in                             write/utf8_copy.h
+//   as UTF-8 as it came in                             copy/utf8_copy.h
 
 namespace utf8_blocks {
 
@@ -60,6 +61,35 @@ alignas(16) inline constexpr std::uint8_t second_high[16] = {
     too_long | overlong_2 | two_continuations | surrogate | too_large,                       // 1011____
     too_short, too_short, too_short, too_short,                                              // 11______
 };
+
+// What the three tables give the pair of prev and cur.
+constexpr std::uint8_t pair_errors(std::uint8_t prev, std::uint8_t cur)
+{
+    return first_high[prev >> 4] & first_low[prev & 0x0F] & second_high[cur >> 4];
+}
+
+// The tables hold the reader's rule (utf8_sequence_length) for every pair of bytes: after
+// ASCII a continuation is an error; after a continuation, a continuation is flagged, which
+// the third and fourth bytes of a sequence clear; after a lead, a byte is an error where
+// no sequence starts with the two.
+constexpr bool tables_follow_reader()
+{
+    for (int p = 0; p < 256; ++p) {
+        for (int c = 0; c < 256; ++c) {
+            const auto prev = static_cast<std::uint8_t>(p);
+            const auto cur = static_cast<std::uint8_t>(c);
+            const std::uint8_t errors = pair_errors(prev, cur);
+            const std::uint8_t sequence[4] = {prev, cur, 0x80, 0x80};
+            const bool holds = prev < 0x80    ? (errors != 0) == is_utf8_continuation(cur)
+                               : prev < 0xC0 ? errors == (is_utf8_continuation(cur) ? two_continuations : 0)
+                                             : (errors != 0) == (utf8_sequence_length(sequence) == 0);
+            if (!holds)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(tables_follow_reader());
 
 }  // namespace utf8_blocks
 
@@ -119,7 +149,7 @@ struct utf8_block_shows {
 
     explicit utf8_block_shows(const utf8_block& b)
         : alone(~V::bits(V::equal(b.errors, V::zero())) | V::bits(b.controls)),
-          longs(V::bits(V::at_least(b.v, 0xE0))),
+          longs(V::bits(V::at_least(b.v, first_long_utf8_lead))),
           kanas(V::bits(b.kana_bytes)),
           highs(V::bits(b.v))
     {
@@ -132,6 +162,28 @@ struct utf8_block_shows {
                ((kanas & among) != 0 ? kana_lead : 0) | ((highs & among) != 0 ? some_8_bit : 0);
     }
 };
+
+// Sorts the lines that end in the block at `at`: take(lf, shown) at each of its line ends in
+// turn, lf the end and shown what the blocks have shown of that line, line holding what
+// came before the block; false from take stops the sorting, and then this is false. After
+// the last end, line holds what the rest of the block shows.
+template <typename Take>
+[[gnu::always_inline]] inline bool sort_lines(const utf8_block& block, std::size_t at, std::uint32_t& line, Take take)
+{
+    const utf8_block_shows shows(block);
+    std::uint32_t ends = V::bits(block.line_ends);
+    std::uint32_t left = ~0u;  // the bits of the block after the line ends taken
+    for (; ends != 0; ends &= ends - 1) {
+        const std::uint32_t through_lf = left & (ends ^ (ends - 1));
+        left &= ~through_lf;
+        const std::uint32_t shown = line | shows.of(through_lf);
+        line = 0;
+        if (!take(at + static_cast<std::size_t>(std::countr_zero(ends)), shown))
+            return false;
+    }
+    line |= shows.of(left);
+    return true;
+}
 
 // convert_utf8_line_run 32 bytes a step: the blocks check UTF-8 across the line ends, at
 // which a line is sorted by what they showed of it. A well-formed line with a long lead
@@ -156,6 +208,36 @@ template <text_code to>
         std::memcpy(out + written, in + copied_from, line_start - copied_from);
         written += line_start - copied_from;
         copied_from = line_start;
+    };
+    run_extent stopped(0, 0, false);  // where take_line ended the run
+    // Takes the line that ends at lf, of which the blocks have shown `shown`.
+    const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
+        const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
+        const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
+        if (ascii || (utf8 && to == code_utf8 && (shown & kana_lead) == 0)) {
+            line_start = lf + 1;
+            return true;
+        }
+        flush();
+        if (utf8) {
+            if (written + output_room(to, lf - line_start) > room) {
+                stopped = run_extent(line_start, written, false);
+                return false;
+            }
+            const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
+            std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
+            *end = line_feed;
+            written = static_cast<std::size_t>(end + 1 - out);
+        } else {
+            text_code code = code_undecided;
+            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, code);
+            if (taken != utf8_line_taken::taken) {
+                stopped = run_extent(line_start, written, taken == utf8_line_taken::refused, false, code);
+                return false;
+            }
+        }
+        line_start = copied_from = lf + 1;
+        return true;
     };
     while (n - at >= 32) {
         const utf8_block block = read_utf8_block(in + at, before, first_high_table, first_low_table, second_high_table);
@@ -183,38 +265,8 @@ template <text_code to>
                 continue;
             }
         }
-        const utf8_block_shows shows(block);
-        std::uint32_t ends = V::bits(block.line_ends);
-        std::uint32_t left = ~0u;  // the bits of the block after the line ends taken
-        for (; ends != 0; ends &= ends - 1) {
-            const std::uint32_t through_lf = left & (ends ^ (ends - 1));
-            left &= ~through_lf;
-            const std::uint32_t shown = line | shows.of(through_lf);
-            line = 0;
-            const std::size_t lf = at + static_cast<std::size_t>(std::countr_zero(ends));
-            const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
-            const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
-            if (ascii || (utf8 && to == code_utf8 && (shown & kana_lead) == 0)) {
-                line_start = lf + 1;
-                continue;
-            }
-            flush();
-            if (utf8) {
-                if (written + output_room(to, lf - line_start) > room)
-                    return run_extent(line_start, written, false);
-                const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
-                std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
-                *end = line_feed;
-                written = static_cast<std::size_t>(end + 1 - out);
-            } else {
-                text_code code = code_undecided;
-                const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, code);
-                if (taken != utf8_line_taken::taken)
-                    return run_extent(line_start, written, taken == utf8_line_taken::refused, false, code);
-            }
-            line_start = copied_from = lf + 1;
-        }
-        line |= shows.of(left);
+        if (!sort_lines(block, at, line, take_line))
+            return stopped;
         at += 32;
     }
     flush();
@@ -357,20 +409,13 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
         for (; at < slow_to && n - at >= 32; at += 32) {
             const utf8_block block = read_utf8_block(in + at, before, first_high_table, first_low_table, second_high_table);
             before = block.v;
-            const utf8_block_shows shows(block);
-            std::uint32_t ends = V::bits(block.line_ends);
-            std::uint32_t left = ~0u;  // the bits of the block after the line ends taken
-            for (; ends != 0; ends &= ends - 1) {
-                const std::uint32_t through_lf = left & (ends ^ (ends - 1));
-                left &= ~through_lf;
-                const std::uint32_t shown = line | shows.of(through_lf);
+            const auto pass_line = [&](std::size_t lf, std::uint32_t shown) {
                 if ((shown & (read_alone | kana_lead)) != 0 || (shown & (some_8_bit | long_lead)) == some_8_bit)
-                    return line_start;
-                line = 0;
-                line_start = at + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
-            }
-            line |= shows.of(left);
-            if ((line & (read_alone | kana_lead)) != 0)
+                    return false;
+                line_start = lf + 1;
+                return true;
+            };
+            if (!sort_lines(block, at, line, pass_line) || (line & (read_alone | kana_lead)) != 0)
                 return line_start;
         }
         if (n - at < 32)

@@ -5,7 +5,7 @@
 //
 // Rules restated here, and where each is stated:
 //   the text-mode line rules: CR of a CR LF dropped,
-//   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h
+//   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h, as fast/line_rule.h
 //   which lines go out as they came in                 front/convert_line.h (is_copied)
 
 // What became of one line of a UTF-8 run.
@@ -19,9 +19,8 @@ template <text_code to>
 utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size_t lf, std::uint8_t* out,
                                std::size_t& written, std::size_t room, text_code& code)
 {
-    const std::size_t end = lf > at && in[lf - 1] == carriage_return ? lf - 1 : lf;
-    const std::string_view line(reinterpret_cast<const char*>(in + at), end - at);
-    if (holds_rare_byte(line)) {
+    std::string_view line;
+    if (!line_as_read(in, at, lf, line)) {
         code = code_undecided;
         return utf8_line_taken::refused;
     }

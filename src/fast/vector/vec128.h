@@ -16,15 +16,18 @@ struct vec128 {
     using seconds = unsigned;  // a bit per byte and one more, for the byte after the block
     static constexpr unsigned bytes = 16;
     static constexpr mask all = 0xFFFFu;
+    static constexpr bool gathers = false;
 
     static reg load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void store(std::uint8_t* p, reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void store_aligned(std::uint8_t* p, reg v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
     static reg splat(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
     static reg zero() { return _mm_setzero_si128(); }
     static reg ones() { return _mm_set1_epi8(-1); }
 
     static reg or_(reg a, reg b) { return _mm_or_si128(a, b); }
     static reg and_(reg a, reg b) { return _mm_and_si128(a, b); }
+    static reg exclusive_or(reg a, reg b) { return _mm_xor_si128(a, b); }
     static reg and_not(reg a, reg b) { return _mm_andnot_si128(a, b); }  // ~a & b
     static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
     static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
@@ -34,6 +37,11 @@ struct vec128 {
     static reg equal(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(v, splat(b)); }
     // 0xFF in each byte from 0x80 up.
     static reg eight_bit(reg v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
+    // 0xFF in each byte above b, or below it, as signed bytes: 8-bit bytes are below 0.
+    static reg seven_bit(reg v) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)); }
+    static reg at_least(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(_mm_max_epu8(v, splat(b)), v); }
+    static reg signed_above(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(v, splat(b)); }
+    static reg signed_below(reg v, std::uint8_t b) { return _mm_cmpgt_epi8(splat(b), v); }
 
     // 0xFF in each byte of v within lo..hi, as unsigned bytes.
     static reg within(reg v, std::uint8_t lo, std::uint8_t hi)

@@ -1,5 +1,18 @@
-// Thirty-two bytes in an AVX2 register. Included by avx2.cpp alone, inside its namespace
-// and its region of AVX2 code, so that nothing else can call these without the instructions.
+// Thirty-two bytes in an AVX2 register, and the few AVX2 steps of the kernels that are no
+// byte-wise operation. Included by avx2.cpp alone, so that nothing else can call these
+// without the instructions: its functions are compiled for AVX2 (avx2_region.h).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
+
+#include "fast/vector/avx2_region.h"
+
+TAVRIK_AVX2_REGION_BEGIN
+namespace tavrik {
+namespace avx2 {
 
 // 32 copies of every byte value, so that the steps read their constants from memory.
 struct splat_table {
@@ -17,12 +30,21 @@ constexpr splat_table make_splat_table()
 
 inline constexpr splat_table splats = make_splat_table();
 
+// p, in a register, as a value the compiler cannot see through.
+template <typename T>
+[[gnu::always_inline]] inline const T* opaque(const T* p)
+{
+    asm("" : "+r"(p));
+    return p;
+}
+
 struct vec256 {
     using reg = __m256i;
     using mask = std::uint32_t;     // a bit per byte
     using seconds = std::uint64_t;  // a bit per byte and one more, for the byte after the block
     static constexpr unsigned bytes = 32;
     static constexpr mask all = ~0u;
+    static constexpr bool gathers = true;  // put_low_three_bytes
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -34,8 +56,7 @@ struct vec256 {
     // uses it.
     [[gnu::always_inline]] static reg splat(std::uint8_t b)
     {
-        const splat_table* table = &splats;  // the same for every constant, so held once
-        asm("" : "+r"(table));
+        const splat_table* table = opaque(&splats);  // the same for every constant, so held once
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(table->rows[b]));
     }
     [[gnu::always_inline]] static reg zero() { return _mm256_setzero_si256(); }
@@ -91,6 +112,44 @@ struct vec256 {
     [[gnu::always_inline]] static reg low_nibbles(reg v) { return _mm256_and_si256(v, splat(0x0F)); }
     [[gnu::always_inline]] static reg saturating_sub(reg v, std::uint8_t b) { return _mm256_subs_epu8(v, splat(b)); }
     [[gnu::always_inline]] static bool any(reg v) { return _mm256_testz_si256(v, v) == 0; }
+    // 0xFF in each byte below b, as signed bytes: the 8-bit bytes too for b up to 0x80.
+    [[gnu::always_inline]] static reg signed_below(reg v, reg b) { return _mm256_cmpgt_epi8(b, v); }
+    // The 32 copies of b built in a register, for loops with few constants.
+    [[gnu::always_inline]] static reg broadcast(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+
+    // Looks up the entries of table for count pairs of bytes at src, up to 16, each read as
+    // a little-endian index, and stores the low three bytes of each one after the other at
+    // out: gathered at once and packed, so that no step depends on how many there are.
+    // False where an entry has not all of `bits`. Reads 32 bytes at src and writes 52 at out.
+    [[gnu::always_inline]] static bool put_low_three_bytes(const std::uint8_t* src, unsigned count,
+                                                           const std::uint32_t* table, std::uint32_t bits,
+                                                           std::uint8_t* out)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        const auto* entries = reinterpret_cast<const int*>(table);
+        // Only the first count entries are loaded; the others stay all ones, which pass the
+        // test of the bits.
+        const __m256i counted = _mm256_set1_epi32(static_cast<int>(count));
+        const __m256i in_low = _mm256_cmpgt_epi32(counted, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i in_high = _mm256_cmpgt_epi32(counted, _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15));
+        const __m256i ones = _mm256_set1_epi32(-1);
+        const __m256i low = _mm256_mask_i32gather_epi32(
+            ones, entries, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))), in_low, 4);
+        const __m256i high = _mm256_mask_i32gather_epi32(
+            ones, entries, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16))), in_high, 4);
+        const __m256i wanted = _mm256_set1_epi32(static_cast<int>(bits));
+        const bool has_all = _mm256_testc_si256(_mm256_and_si256(low, high), wanted) != 0;
+        // The three bytes of each entry of a lane, one after the other.
+        const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i packed_low = _mm256_shuffle_epi8(low, pack);
+        const __m256i packed_high = _mm256_shuffle_epi8(high, pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed_low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed_low, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(packed_high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(packed_high, 1));
+        return has_all;
+    }
 
     // The bytes of v n back, with the last n bytes of before ahead of them.
     template <int n>
@@ -108,3 +167,7 @@ struct vec256 {
         return _mm256_or_si256(shifted, _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_cvtsi32_si128(last), 0));
     }
 };
+
+}  // namespace avx2
+}  // namespace tavrik
+TAVRIK_AVX2_REGION_END

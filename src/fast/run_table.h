@@ -1,0 +1,50 @@
+// The runs of lines of a vector level as fast_kernels holds them: one run function for each
+// from, to, must_settle and crlf. Included by each vector level's file inside its namespace,
+// after the runs.
+
+// The run for each from, to, must_settle and crlf.
+template <text_code from, text_code to, bool must_settle, bool crlf>
+constexpr run_fn run_of()
+{
+    if constexpr (!has_line_runs(from, to))
+        return nullptr;
+    else if constexpr (to == code_utf8 && from != code_jis && !V::gathers)
+        return nullptr;  // without gathered pairs, the line loop writes such lines for less
+    else if constexpr (to == code_jis)
+        return convert_line_run_to_jis<from, must_settle>;
+    else if constexpr (from == code_jis)
+        return convert_jis_line_run<to>;
+    else
+        return convert_line_run<from, to, crlf, must_settle>;
+}
+
+template <text_code from, text_code to>
+constexpr void fill_runs(fast_kernels& kernels)
+{
+    auto& row = kernels.runs[from - code_jis][to - code_jis];
+    row[0][0] = run_of<from, to, false, false>();
+    row[0][1] = run_of<from, to, false, true>();
+    row[1][0] = run_of<from, to, true, false>();
+    row[1][1] = run_of<from, to, true, true>();
+}
+
+template <text_code from>
+constexpr void fill_runs_from(fast_kernels& kernels)
+{
+    fill_runs<from, code_jis>(kernels);
+    fill_runs<from, code_sjis>(kernels);
+    fill_runs<from, code_euc>(kernels);
+    fill_runs<from, code_utf8>(kernels);
+}
+
+// kernels with the level's runs of lines, those of UTF-8 lines among them.
+constexpr fast_kernels with_runs(fast_kernels kernels)
+{
+    for (int t = 0; t < 4; ++t)
+        kernels.utf8_runs[t] = utf8_runs[t];
+    kernels.has_runs = true;
+    fill_runs_from<code_jis>(kernels);
+    fill_runs_from<code_sjis>(kernels);
+    fill_runs_from<code_euc>(kernels);
+    return kernels;
+}

@@ -1,0 +1,20 @@
+// A conditional move that must stay one: the compiler would make a branch of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tavrik {
+
+// value becomes to where m has a bit, without a branch, which mispredicts where whether m
+// has a bit is a coin toss.
+inline void move_if_any(std::size_t& value, std::size_t to, std::uint32_t m)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    asm("test %k2, %k2\n\tcmovnz %1, %0" : "+r"(value) : "r"(to), "r"(m) : "cc");
+#else
+    value = m != 0 ? to : value;
+#endif
+}
+
+}  // namespace tavrik
