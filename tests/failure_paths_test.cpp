@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,84 @@ TEST_F(failure_paths, file_cut_short_behind_the_reading)
             EXPECT_TRUE(r.out == whole.out) << first_difference(r.out, whole.out);
             EXPECT_EQ(to_hex(r.err), "");
         }
+    }
+}
+
+// A pipe from which the tool reads bytes, written by a process of its own.
+struct fed_pipe {
+    int read_end = -1;
+    pid_t writer = -1;
+};
+
+fed_pipe feed(const std::string& bytes)
+{
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    fed_pipe fed{ends[0], fork()};
+    if (fed.writer == 0) {
+        close(ends[0]);
+        signal(SIGPIPE, SIG_DFL);  // a reader that stops ends the writer
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = write(ends[1], bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                _exit(1);
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    return fed;
+}
+
+// A line too long for the memory the tool may have: the lines before it come out, then one
+// message on standard error says so, and the status is 1, never an abort.
+TEST_F(failure_paths, line_too_long_for_the_memory_available)
+{
+#ifdef TAVRIK_SANITIZED_TOOL
+    GTEST_SKIP() << "a tool built with the sanitizers maps more than the limit";
+#endif
+    constexpr std::size_t limit = std::size_t{96} << 20;
+    const std::string before = from_hex("88 9F 0A 61 62 63 0A");  // 亜 abc
+    std::string kanji_line;
+    while (kanji_line.size() < (std::size_t{40} << 20))
+        kanji_line += from_hex("88 9F");  // 亜, Shift JIS
+    enum class input { file, pipe, device };
+    const struct {
+        const char* name;
+        const char* flag;
+        input from;
+        std::string text;
+        const char* expected;  // in hex
+        int status;
+    } rows[] = {
+        {"a line of plain ASCII, copied as it is", "-s", input::file,
+         before + std::string(std::size_t{128} << 20, 'x') + "\nafter\n", "88 9F 0A 61 62 63 0A", 1},
+        {"a Shift JIS line, converted to UTF-8, from a pipe", "-u", input::pipe, before + kanji_line + "\nafter\n",
+         "E4 BA 9C 0A 61 62 63 0A", 1},
+        {"an endless line of NUL bytes", "-e", input::device, "", "", 1},
+        {"short lines within the limit", "-e", input::file, before, "B0 A1 0A 61 62 63 0A", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool_options opt = bounded();
+        opt.memory_limit = limit;
+        std::string path = "/dev/zero";
+        fed_pipe fed;
+        if (row.from == input::file) {
+            path = make_file("long.txt", row.text);
+        } else if (row.from == input::pipe) {
+            path = "/dev/stdin";
+            fed = feed(row.text);
+            opt.stdin_fd = fed.read_end;
+        }
+        const tool_run r = run({row.flag, path}, opt);
+        if (fed.writer > 0) {
+            close(fed.read_end);
+            waitpid(fed.writer, nullptr, 0);
+        }
+        EXPECT_EQ(r.status, row.status) << ending(r);
+        EXPECT_EQ(to_hex(r.out), row.expected);
+        EXPECT_EQ(r.err, row.status == 0 ? "" : "tavrik: " + path + ": line too long for the memory available\n");
     }
 }
 

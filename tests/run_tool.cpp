@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,9 @@ tool_child start_tool(const std::vector<std::string>& args, const tool_options& 
             _exit(127);
         signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(127);
+        const rlimit memory{options.memory_limit, options.memory_limit};
+        if (options.memory_limit != 0 && setrlimit(RLIMIT_AS, &memory) != 0)
             _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);

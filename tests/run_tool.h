@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct tool_options {
     int stdout_fd = -1;                // -1: a pipe read into tool_run::out
     bool ignore_sigpipe = false;       // SIGPIPE ignored in the tool, else its default action
     bool as_nobody = false;            // user and group 65534 from before the exec; needs root
+    std::size_t memory_limit = 0;      // bytes of address space the tool may have; 0: no bound
     std::chrono::seconds patience{0};  // the tool is killed after this long; 0: no bound
 };
 

@@ -146,6 +146,13 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
 {
     const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
     if (is_copied(output_code, line_code)) {
+        // A long line goes out from where it is rather than from a copy of its own.
+        constexpr std::size_t long_line = 64 * 1024;
+        if (line.size() >= long_line) {
+            out.write(line);
+            out.write(line_end);
+            return line_code;
+        }
         std::uint8_t* at = out.reserve(line.size() + line_end.size());
         if (!line.empty())
             std::memcpy(at, line.data(), line.size());

@@ -2,8 +2,11 @@
 #include "front/line_io.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <new>
 
 #include "platform/platform_io.h"
 #include "core/named_bytes.h"
@@ -14,7 +17,8 @@ namespace tavrik {
 namespace {
 
 // Appends bytes to the line without their 0x0D bytes.
-void append_without_cr(std::string& line, const char* bytes, std::size_t size)
+template <typename Line>
+void append_without_cr(Line& line, const char* bytes, std::size_t size)
 {
     while (size > 0) {
         const void* cr = std::memchr(bytes, '\r', size);
@@ -49,6 +53,35 @@ std::size_t size_of_lines(const std::uint8_t* output, std::size_t size, std::siz
 }
 
 }  // namespace
+
+line_bytes::~line_bytes()
+{
+    std::free(data_);
+}
+
+void line_bytes::append(const char* bytes, std::size_t n)
+{
+    if (n > capacity_ - size_)
+        grow(n);
+    if (n != 0)
+        std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+}
+
+void line_bytes::grow(std::size_t n)
+{
+    if (n > std::numeric_limits<std::size_t>::max() / 2 - size_)
+        throw line_too_long();
+    // Half as much again each time: a long line may come near the memory available,
+    // which a doubling would ask for up to twice the line.
+    constexpr std::size_t smallest = 256;
+    const std::size_t wanted = std::max({size_ + n, capacity_ + capacity_ / 2, smallest});
+    char* const grown = static_cast<char*>(std::realloc(data_, wanted));
+    if (grown == nullptr)
+        throw line_too_long();
+    data_ = grown;
+    capacity_ = wanted;
+}
 
 output_writer::output_writer(int file, std::size_t capacity)
     : file_(file), capacity_(capacity), room_(capacity), buffer_(new std::uint8_t[capacity])
@@ -90,7 +123,10 @@ std::uint8_t* output_writer::make_room(std::size_t n)
 {
     flush();
     if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
-        buffer_.reset(new std::uint8_t[n]);
+        std::uint8_t* const grown = new (std::nothrow) std::uint8_t[n];
+        if (grown == nullptr)
+            throw line_too_long();
+        buffer_.reset(grown);
         room_ = n;
     }
     return buffer_.get();
@@ -270,6 +306,12 @@ void line_reader::find_crs_and_eof_marks(std::size_t through)
 
 bool line_reader::read_line(std::string& line)
 {
+    return read_line_into(line);
+}
+
+template <typename Line>
+bool line_reader::read_line_into(Line& line)
+{
     line.clear();
     if (!hand_out())
         return false;
@@ -343,9 +385,9 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
             }
         }
     }
-    if (!read_line(joined_))
+    if (!read_line_into(joined_))
         return false;
-    line = joined_;
+    line = joined_.view();
     return true;
 }
 

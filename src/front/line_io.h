@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ inline constexpr std::string_view line_end = "\r\n";
 #else
 inline constexpr std::string_view line_end = "\n";
 #endif
+
+// Memory for a line ran out: the line is too long for the memory available.
+class line_too_long : public std::exception {
+public:
+    const char* what() const noexcept override { return "line too long for the memory available"; }
+};
 
 // What the output writer asks of an input that may change under it once read, a mapped
 // file cut short: output goes out only as far as it came from bytes read while the file
@@ -73,6 +80,29 @@ private:
     std::size_t used_ = 0;
     bool failed_ = false;
     output_source* source_ = nullptr;
+};
+
+// The bytes of a line that crossed a block edge or held 0x0D. They grow by realloc, which
+// for a long line moves its pages instead of copying them, so the line is not held twice
+// while it grows. An allocation that fails throws line_too_long.
+class line_bytes {
+public:
+    line_bytes() = default;
+    ~line_bytes();
+    line_bytes(const line_bytes&) = delete;
+    line_bytes& operator=(const line_bytes&) = delete;
+
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_, size_}; }
+    void append(const char* bytes, std::size_t n);
+
+private:
+    void grow(std::size_t n);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
@@ -137,6 +167,8 @@ private:
     std::size_t sound_after_cut(const std::uint8_t* held, std::size_t size) const;
     void stop_taking_output();
 
+    template <typename Line>
+    bool read_line_into(Line& line);
     bool refill();
     bool next_block();
     void find_crs_and_eof_marks(std::size_t through);
@@ -159,7 +191,7 @@ private:
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
     std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
-    std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
+    line_bytes joined_;          // next_line: a line that crossed a block edge or held 0x0D
     // The output the writer holds, for a mapped file: it came from the lines from origin_
     // on in the block (from the block's start for a line that began in the one before),
     // the piece handed on last starting at output_from_, and its first sound_held_ bytes

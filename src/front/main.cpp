@@ -1,4 +1,5 @@
 // tavrik: converts each line of a Japanese text file to JIS, Shift JIS or EUC-JP.
+#include <new>
 #include <string>
 
 #include "front/convert_stream.h"
@@ -8,7 +9,8 @@
 
 namespace {
 
-// Writes one message to a stream and reports nothing more: every message ends with status 0.
+// Writes one message to a stream; the usage, version and unknown-option paths end with
+// status 0 whatever becomes of it.
 int show(int stream, const std::string& message)
 {
     tavrik::output_writer(stream).write(message);
@@ -34,8 +36,20 @@ int main(int argc, char** argv)
 
     tavrik::output_writer out(tavrik::platform::standard_output);
     tavrik::line_reader lines(input, out);
-    tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    // Memory running out ends the run with the lines before written and a message.
+    const char* trouble = nullptr;
+    try {
+        tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    } catch (const tavrik::line_too_long&) {
+        trouble = "line too long for the memory available";
+    } catch (const std::bad_alloc&) {
+        trouble = "out of memory";
+    }
     out.flush();
     tavrik::platform::close_input(input);
+    if (trouble != nullptr) {
+        show(tavrik::platform::standard_error, tavrik::file_message(opt.file_name, trouble));
+        return 1;
+    }
     return lines.failed() || out.failed() ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-// Option parsing and the program's only two messages.
+// Option parsing and the program's messages.
 #include "front/options.h"
 
 #include "front/line_io.h"
@@ -76,6 +76,13 @@ std::string unknown_option_message(char letter)
     std::string text = "Unknown option: ";
     text += letter;
     text.append(line_end);
+    return text;
+}
+
+std::string file_message(std::string_view file_name, std::string_view trouble)
+{
+    std::string text = "tavrik: ";
+    text.append(file_name).append(": ").append(trouble).append(line_end);
     return text;
 }
 

@@ -1,4 +1,4 @@
-// The command line: option letters, the file name, and the two messages.
+// The command line: option letters, the file name, and the messages.
 #pragma once
 
 #include <string>
@@ -29,5 +29,8 @@ std::string version_text();
 
 // "Unknown option: " and the offending byte, with a line end.
 std::string unknown_option_message(char letter);
+
+// "tavrik: ", the file name, ": " and what stopped the run, with a line end.
+std::string file_message(std::string_view file_name, std::string_view trouble);
 
 }  // namespace tavrik
