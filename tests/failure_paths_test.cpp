@@ -85,7 +85,7 @@ std::string next_line(int fd, std::string& pending)
     }
 }
 
-// A few MB of lines in every input code, of many lengths up to a few KB, so that a cut
+// A few MB of lines in every input code, of many lengths up to 12 KB, so that a cut
 // falls inside a line: it starts with 256 KB of plain ASCII lines, which go out in one
 // piece, then takes turns among Shift JIS with a half-width katakana, EUC-JP, JIS, UTF-8,
 // ASCII, and a line that is not text.
@@ -104,7 +104,7 @@ std::string mixed_lines(std::size_t size)
         text += "a line of plain ASCII text\n";
     for (std::size_t n = 0; text.size() < size; ++n) {
         const std::string& unit = units[n % std::size(units)];
-        for (std::size_t repeat = n * 7919 % 400; repeat-- != 0;)
+        for (std::size_t repeat = n * 7919 % 700; repeat-- != 0;)
             text += unit;
         text += '\n';
     }

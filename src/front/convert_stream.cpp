@@ -4,6 +4,7 @@
 // output buffer with no copy in between.
 #include "front/convert_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fast/kernels.h"
@@ -120,21 +121,25 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     return true;
 }
 
-// Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, from
-// the input block itself; whether there were any.
+// Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, as
+// the search read them; whether there were any.
 bool write_same_utf8_lines(line_reader& lines, output_writer& out, run_state& run)
 {
     const auto same_lines = active_kernels().same_utf8_lines;
     if (same_lines == nullptr)
         return false;
+    // As far as the output buffer has room, so that it is written as full as ever.
+    constexpr std::size_t least_room = 64 * 1024;
     const std::string_view ahead = lines.block_ahead();
-    const std::size_t same = same_lines(reinterpret_cast<const std::uint8_t*>(ahead.data()), ahead.size());
+    const std::size_t n = std::min(ahead.size(), std::max(out.room_left(), least_room));
+    std::uint8_t* const at = out.reserve(n);
+    const std::size_t same = same_lines(reinterpret_cast<const std::uint8_t*>(ahead.data()), n, at);
     if (same == 0)
         return false;
     // Where UTF-8 lines come one or two at a time among others, runs take them for less.
     constexpr std::size_t many = 4096;
     run.same_lines_pay = same >= many;
-    out.write(ahead.substr(0, same));
+    out.commit(at + same);
     lines.skip_lines(same);
     return true;
 }

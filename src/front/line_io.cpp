@@ -394,11 +394,18 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
 std::string_view line_reader::plain_lines()
 {
     if (position_ >= scanned_to_) {
+        // The lines of a mapped file are copied into the output: found a stretch at a time,
+        // they are copied while the processor's cache still holds them from the scan.
+        constexpr std::size_t mapped_reach = 8 * 1024;
+        const std::size_t reach = mapping_ ? std::min(end_ - position_, mapped_reach) : end_ - position_;
         const auto* block = reinterpret_cast<const std::uint8_t*>(data_);
-        const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
+        const plain_text_scan scan = scan_plain_text(block + position_, reach);
         scanned_to_ = position_ + scan.length;
         plain_end_ = position_ + scan.lines_end;  // only complete lines
         next_lf_ = scan.next_lf == no_lf ? no_lf : position_ + scan.next_lf;
+        // A scan that ran to its reach scans on from its last line end next time.
+        if (scan.length == reach && reach != end_ - position_)
+            scanned_to_ = plain_end_;
     }
     if (position_ >= plain_end_ || !hand_out())
         return {};

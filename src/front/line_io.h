@@ -56,7 +56,8 @@ public:
     void write(std::string_view bytes);
     void flush();
     bool failed() const { return failed_; }
-    std::size_t held() const { return used_; }  // bytes not written yet
+    std::size_t held() const { return used_; }       // bytes not written yet
+    std::size_t room_left() const { return room_ - used_; }  // before a reserve writes them
 
     // From now on, the output comes from source, or from nowhere in particular (null).
     void take_from(output_source* source) { source_ = source; }
