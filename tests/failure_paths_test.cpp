@@ -400,6 +400,16 @@ TEST_F(failure_paths, stdout_is_dev_full)
         EXPECT_EQ(r.status, 1) << ending(r);
         EXPECT_EQ(to_hex(r.err), "");
     }
+    // The usage text and the version end with status 0 all the same, as the command line's
+    // messages do.
+    for (const char* message : {"-v", "--version"}) {
+        SCOPED_TRACE(message);
+        tool_options opt = bounded();
+        opt.stdout_fd = full;
+        const tool_run r = run({message}, opt);
+        EXPECT_EQ(r.status, 0) << ending(r);
+        EXPECT_EQ(to_hex(r.err), "");
+    }
     close(full);
 }
 
