@@ -144,8 +144,12 @@ void output_writer::flush()
     }
     used_ = 0;
     if (room_ > capacity_) {
-        buffer_.reset(new std::uint8_t[capacity_]);
-        room_ = capacity_;
+        // Back to its size after a huge line; where memory is too short for that, the buffer
+        // serves as it is.
+        if (std::uint8_t* const shrunk = new (std::nothrow) std::uint8_t[capacity_]) {
+            buffer_.reset(shrunk);
+            room_ = capacity_;
+        }
     }
 }
 

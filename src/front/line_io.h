@@ -56,8 +56,8 @@ public:
     void write(std::string_view bytes);
     void flush();
     bool failed() const { return failed_; }
-    std::size_t held() const { return used_; }       // bytes not written yet
-    std::size_t room_left() const { return room_ - used_; }  // before a reserve writes them
+    std::size_t held() const { return used_; }               // bytes not written yet
+    std::size_t room_left() const { return room_ - used_; }  // what a reserve takes unwritten
 
     // From now on, the output comes from source, or from nowhere in particular (null).
     void take_from(output_source* source) { source_ = source; }
@@ -190,7 +190,8 @@ private:
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or rare_to_
     std::size_t next_mark_ = 0;  // the first 0x1A at or after position_, or rare_to_
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
-    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
+    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_,
+                                 // or plain_end_ where the scan stopped short of both
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
     line_bytes joined_;          // next_line: a line that crossed a block edge or held 0x0D
     // The output the writer holds, for a mapped file: it came from the lines from origin_

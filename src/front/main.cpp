@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     const char* trouble = nullptr;
     try {
         tavrik::convert_stream(lines, out, opt.output_code, opt.input_assumption);
-    } catch (const tavrik::line_too_long&) {
-        trouble = "line too long for the memory available";
+    } catch (const tavrik::line_too_long& too_long) {
+        trouble = too_long.what();
     } catch (const std::bad_alloc&) {
         trouble = "out of memory";
     }
