@@ -201,7 +201,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                     if (convert_run(lines, out, run.code, output_code, input_assumption, run))
                         continue;
                 } else if (run.refused || two_byte_runs) {
-                    const text_code next_code = code_of_first_line(lines.block_ahead(), input_assumption);
+                    const text_code next_code = code_of_first_line(lines.peek_ahead(), input_assumption);
                     if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run)) {
                         run.code = code_utf8;
                         run.refused = false;

@@ -310,15 +310,15 @@ void line_reader::find_crs_and_eof_marks(std::size_t through)
 
 bool line_reader::read_line(std::string& line)
 {
-    return read_line_into(line);
+    line.clear();
+    return hand_out() && read_line_into(line);
 }
 
+// read_line, for a piece handed on already.
 template <typename Line>
 bool line_reader::read_line_into(Line& line)
 {
     line.clear();
-    if (!hand_out())
-        return false;
     for (;;) {
         if (position_ == end_ && !refill())
             return !line.empty() && !cut_short_;  // a last line without 0x0A; CRs alone make no line

@@ -138,11 +138,12 @@ public:
 
     // The bytes of the block from the next line on, which may end inside a line; empty at
     // the end of a block. skip_lines(n) then moves past its first n bytes, which must end
-    // at a 0x0A and hold no 0x0D and no 0x1A.
+    // at a 0x0A and hold no 0x0D and no 0x1A. Only looked at, they are peek_ahead.
     std::string_view block_ahead()
     {
         return {data_ + position_, hand_out() ? end_ - position_ : 0};
     }
+    std::string_view peek_ahead() const { return {data_ + position_, end_ - position_}; }
     void skip_lines(std::size_t n) { position_ += n; }
 
     // A read error, or a mapped file cut short while it was read.
