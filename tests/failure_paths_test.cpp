@@ -1,5 +1,6 @@
 // The built executable on the paths where the outside world fails it: files it cannot
-// read, standard output that refuses bytes or has gone away, and input that trickles in.
+// read or that are cut short while it reads them, standard output that refuses bytes or
+// has gone away, input that trickles in, and memory too short for a line.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
