@@ -1,15 +1,21 @@
 // The built executable on the paths where the outside world fails it: files it cannot
-// read, standard output that refuses bytes or has gone away, and input that trickles in.
+// read or that are cut short while it reads them, standard output that refuses bytes or
+// has gone away, input that trickles in, and memory too short for a line.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +86,49 @@ std::string next_line(int fd, std::string& pending)
     }
 }
 
+// A few MB of lines in every input code, of many lengths up to 12 KB, so that a cut
+// falls inside a line: it starts with 256 KB of plain ASCII lines, which go out in one
+// piece, then takes turns among Shift JIS with a half-width katakana, EUC-JP, JIS, UTF-8,
+// ASCII, and a line that is not text.
+std::string mixed_lines(std::size_t size)
+{
+    const std::string units[] = {
+        from_hex("88 9F 82 A0 B6 DE 41"),                    // 亜 あ ｶﾞ A
+        from_hex("B0 A1 A4 A2 42"),                          // 亜 あ B
+        from_hex("1B 24 42 30 21 24 22 1B 28 42 43"),        // ESC $ B 亜 あ ESC ( B C
+        from_hex("E4 BA 9C E3 81 82 44"),                    // 亜 あ D
+        "plain ASCII text ",
+        from_hex("07 61 62 63"),                             // BEL a b c
+    };
+    std::string text;
+    while (text.size() < 256 * 1024)
+        text += "a line of plain ASCII text\n";
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        const std::string& unit = units[n % std::size(units)];
+        for (std::size_t repeat = n * 7919 % 700; repeat-- != 0;)
+            text += unit;
+        text += '\n';
+    }
+    return text;
+}
+
+// The first `lines` lines of text.
+std::string first_lines(const std::string& text, std::size_t lines)
+{
+    std::size_t end = 0;
+    for (; lines > 0; --lines)
+        end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+// Where two outputs part, for the failure messages.
+std::string first_difference(const std::string& a, const std::string& b)
+{
+    const auto at = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(at) + ": " + to_hex(a.substr(at, 16)) + " | " + to_hex(b.substr(at, 16));
+}
+
 class failure_paths : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,9 +171,168 @@ protected:
         return text;
     }
 
+    // The tool on the file at path, cut to cut_to bytes while the tool waits on its output,
+    // with its output into a pipe that is read only once the tool waits on it.
+    tool_run run_cut_while_waiting(const std::string& flag, const std::string& path, std::size_t cut_to)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        tool_options opt = bounded();
+        opt.stdout_fd = ends[1];
+        tool_child c = start_tool({flag, path}, opt);
+        close(ends[1]);
+        EXPECT_TRUE(waits_on_output(c.pid, ends[0])) << "the tool never waited on its output";
+        EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(cut_to)), 0);
+        c.out = ends[0];
+        return finish_tool(c);
+    }
+
+    // Whether the tool waits in a write to its standard output, the pipe read at `output`:
+    // the system call that /proc shows it in, and the pipe holding the same bytes a while
+    // later. Without /proc, the pipe alone tells.
+    static bool waits_on_output(pid_t pid, int output)
+    {
+        const std::string write_call = std::to_string(SYS_write) + " 0x1 ";
+        const auto deadline = clock_type::now() + patience;
+        int last = -1;
+        while (clock_type::now() < deadline) {
+            usleep(20000);
+            int queued = 0;
+            if (ioctl(output, FIONREAD, &queued) != 0)
+                return false;
+            std::string call;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/syscall"), call);
+            if (queued > 0 && queued == last && (call.empty() || call.starts_with(write_call)))
+                return true;
+            last = queued;
+        }
+        return false;
+    }
+
     std::string dir_;
     std::vector<std::string> made_;
 };
+
+const char* const output_flags[] = {"-s", "-e", "-j", "-u"};
+
+// A file cut short, at a known place inside a line and a page, while the tool waits on its
+// output before it has read that far: the lines wholly before the cut come out as from a
+// file that ends there, and nothing after them; status 1.
+TEST_F(failure_paths, file_cut_short_ahead_of_the_reading)
+{
+    const std::string text = mixed_lines(4 << 20);
+    const std::size_t cut = (5 << 19) + 1234;
+    ASSERT_TRUE(text[cut - 1] != '\n' && text[cut] != '\n');
+    const std::string before_cut = text.substr(0, text.rfind('\n', cut) + 1);
+    for (const char* flag : output_flags) {
+        SCOPED_TRACE(flag);
+        const tool_run whole = run({flag, make_file("before_cut.txt", before_cut)});
+        ASSERT_EQ(whole.status, 0) << ending(whole);
+        const tool_run r = run_cut_while_waiting(flag, make_file("cut.txt", text), cut);
+        EXPECT_EQ(r.status, 1) << ending(r);
+        EXPECT_TRUE(r.out == whole.out) << first_difference(r.out, whole.out);
+        EXPECT_EQ(to_hex(r.err), "");
+    }
+}
+
+// Cut short to nothing, or inside what the tool may have read, while it waits on its
+// output: what comes out is some first lines, converted as from a file that ends after
+// them, with never a byte from past the cut.
+TEST_F(failure_paths, file_cut_short_behind_the_reading)
+{
+    const std::string text = mixed_lines(4 << 20);
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{100001}, std::size_t{(1 << 20) + 4321}}) {
+        for (const char* flag : output_flags) {
+            SCOPED_TRACE(std::string(flag) + ", cut to " + std::to_string(cut));
+            const tool_run r = run_cut_while_waiting(flag, make_file("cut.txt", text), cut);
+            EXPECT_EQ(r.status, 1) << ending(r);
+            EXPECT_EQ(r.out.find('\0'), std::string::npos) << "a NUL byte, which the input never held";
+            const auto lines = static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
+            EXPECT_GT(lines, 0u) << "the output written before the cut is lost";
+            const tool_run whole = run({flag, make_file("first_lines.txt", first_lines(text, lines))});
+            EXPECT_TRUE(r.out == whole.out) << first_difference(r.out, whole.out);
+            EXPECT_EQ(to_hex(r.err), "");
+        }
+    }
+}
+
+// A pipe from which the tool reads bytes, written by a process of its own.
+struct fed_pipe {
+    int read_end = -1;
+    pid_t writer = -1;
+};
+
+fed_pipe feed(const std::string& bytes)
+{
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    fed_pipe fed{ends[0], fork()};
+    if (fed.writer == 0) {
+        close(ends[0]);
+        signal(SIGPIPE, SIG_DFL);  // a reader that stops ends the writer
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = write(ends[1], bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                _exit(1);
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    return fed;
+}
+
+// A line too long for the memory the tool may have: the lines before it come out, then one
+// message on standard error says so, and the status is 1, never an abort.
+TEST_F(failure_paths, line_too_long_for_the_memory_available)
+{
+#ifdef TAVRIK_SANITIZED_TOOL
+    GTEST_SKIP() << "a tool built with the sanitizers maps more than the limit";
+#endif
+    constexpr std::size_t limit = std::size_t{96} << 20;
+    const std::string before = from_hex("88 9F 0A 61 62 63 0A");  // 亜 abc
+    std::string kanji_line;
+    while (kanji_line.size() < (std::size_t{40} << 20))
+        kanji_line += from_hex("88 9F");  // 亜, Shift JIS
+    enum class input { file, pipe, device };
+    const struct {
+        const char* name;
+        const char* flag;
+        input from;
+        std::string text;
+        const char* expected;  // in hex
+        int status;
+    } rows[] = {
+        {"a line of plain ASCII, copied as it is", "-s", input::file,
+         before + std::string(std::size_t{128} << 20, 'x') + "\nafter\n", "88 9F 0A 61 62 63 0A", 1},
+        {"a Shift JIS line, converted to UTF-8, from a pipe", "-u", input::pipe, before + kanji_line + "\nafter\n",
+         "E4 BA 9C 0A 61 62 63 0A", 1},
+        {"an endless line of NUL bytes", "-e", input::device, "", "", 1},
+        {"short lines within the limit", "-e", input::file, before, "B0 A1 0A 61 62 63 0A", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool_options opt = bounded();
+        opt.memory_limit = limit;
+        std::string path = "/dev/zero";
+        fed_pipe fed;
+        if (row.from == input::file) {
+            path = make_file("long.txt", row.text);
+        } else if (row.from == input::pipe) {
+            path = "/dev/stdin";
+            fed = feed(row.text);
+            opt.stdin_fd = fed.read_end;
+        }
+        const tool_run r = run({row.flag, path}, opt);
+        if (fed.writer > 0) {
+            close(fed.read_end);
+            waitpid(fed.writer, nullptr, 0);
+        }
+        EXPECT_EQ(r.status, row.status) << ending(r);
+        EXPECT_EQ(to_hex(r.out), row.expected);
+        EXPECT_EQ(r.err, row.status == 0 ? "" : "tavrik: " + path + ": line too long for the memory available\n");
+    }
+}
 
 // files that cannot be opened or read: status 1, nothing written anywhere
 TEST_F(failure_paths, unopenable_input)
@@ -183,6 +391,16 @@ TEST_F(failure_paths, stdout_is_dev_full)
         opt.stdout_fd = full;
         const tool_run r = run({"-e", make_file("full.txt", row.text)}, opt);
         EXPECT_EQ(r.status, 1) << ending(r);
+        EXPECT_EQ(to_hex(r.err), "");
+    }
+    // The usage text and the version end with status 0 all the same, as the command line's
+    // messages do.
+    for (const char* message : {"-v", "--version"}) {
+        SCOPED_TRACE(message);
+        tool_options opt = bounded();
+        opt.stdout_fd = full;
+        const tool_run r = run({message}, opt);
+        EXPECT_EQ(r.status, 0) << ending(r);
         EXPECT_EQ(to_hex(r.err), "");
     }
     close(full);

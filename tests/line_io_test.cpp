@@ -315,6 +315,51 @@ std::string contents_of(int file)
     }
 }
 
+// The line loop reads a line to find its end and reads it again to convert it. Read
+// again after the cut, it may hold zeros: its output is not written, nor that of any line
+// that reaches a cut inside a page, where zeros follow the cut with no fault to tell.
+// Lines read before the cut are written. The held line is line 299 (5980..5999), in the
+// second page of a window of four.
+TEST(line_reader, output_of_a_line_read_again_after_a_cut)
+{
+    struct cut_case {
+        const char* name;
+        std::size_t cut_to;
+        int lines_written;
+    };
+    const cut_case cases[] = {
+        {"to nothing", 0, 299},
+        {"at the edge of the page before the line", 4096, 299},
+        {"inside the page, before the line", 5010, 250},
+        {"inside the line", 5990, 299},
+        {"inside the page, after the line", 6010, 300},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        filled_file input(numbered_lines(0, 2000));
+        std::FILE* output = std::tmpfile();
+        ASSERT_NE(output, nullptr);
+        {
+            output_writer out(fileno(output));
+            line_reader reader(input.read_end(), out, 16384);
+            std::string_view line;
+            for (int n = 0; n < 299; ++n) {
+                ASSERT_TRUE(reader.next_line(line));
+                out.write(line);
+                out.write("\n");
+            }
+            ASSERT_TRUE(reader.next_line(line));
+            input.cut_to(row.cut_to);
+            out.write(line);
+            out.write("\n");
+            out.flush();
+            EXPECT_TRUE(reader.failed());
+        }
+        EXPECT_EQ(contents_of(fileno(output)), numbered_lines(0, row.lines_written));
+        std::fclose(output);
+    }
+}
+
 // The pieces come out in order, whether written, built in place, larger than the buffer,
 // or written as they are for their size.
 TEST(output_writer, pieces_come_out_in_order)

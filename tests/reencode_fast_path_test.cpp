@@ -768,6 +768,18 @@ std::string same_utf8_lines_before(std::size_t pad)
     return same_utf8_text(200) + quick_utf8_lines() + std::string(pad, 'a') + "\n";
 }
 
+// The size of the lines at the start of text that the search takes, with the copy it makes
+// of them checked against the text.
+std::size_t same_lines_taken(const fast_kernels& kernels, std::string_view text)
+{
+    std::string copy(text.size(), '\0');
+    const std::size_t taken = kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                                                      reinterpret_cast<std::uint8_t*>(copy.data()));
+    EXPECT_TRUE(taken > text.size() || copy.substr(0, taken) == text.substr(0, taken))
+        << "the copy of the lines taken differs:\n" << to_hex(text);
+    return taken;
+}
+
 // Lines that the search for UTF-8 lines going out as they are must stop at: at every offset
 // in a block, after lines it passes and before more of them. It must take every line before.
 TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
@@ -799,8 +811,7 @@ TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
         for (std::size_t pad = 0; pad < 70; ++pad) {
             const std::string before = same_utf8_lines_before(pad);
             const std::string file = before + line + "\n" + quick_utf8_lines() + same_utf8_text(200);
-            const std::size_t taken =
-                kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+            const std::size_t taken = same_lines_taken(kernels, file);
             ASSERT_EQ(taken, before.size()) << name << ", pad " << pad << ":\n" << to_hex(file);
         }
     };
@@ -817,7 +828,7 @@ TEST(reencode_fast_path, same_utf8_lines_stop_at_a_line_that_changes)
     // Without such a line, every line that ends before the last 32 bytes.
     for (std::size_t size = 0; size < 400; size += 7) {
         const std::string file = same_utf8_text(size, size);
-        const std::size_t taken = kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        const std::size_t taken = same_lines_taken(kernels, file);
         const std::size_t last_sure = file.size() < 33 ? 0 : file.rfind('\n', file.size() - 33);
         const std::size_t at_least = last_sure == std::string::npos || file.size() < 33 ? 0 : last_sure + 1;
         ASSERT_TRUE(taken >= at_least && taken <= file.size() && (taken == 0 || file[taken - 1] == '\n'))
@@ -860,7 +871,7 @@ TEST(reencode_fast_path, same_utf8_lines_pass_only_lines_that_stay)
         }
         for (std::size_t from = 0; from < file.size();) {
             const std::string_view rest = std::string_view(file).substr(from);
-            const std::size_t taken = kernels.same_utf8_lines(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
+            const std::size_t taken = same_lines_taken(kernels, rest);
             ASSERT_TRUE(taken <= rest.size() && (taken == 0 || rest[taken - 1] == '\n')) << to_hex(rest);
             for (std::size_t start = 0; start < taken;) {
                 const std::size_t lf = rest.find('\n', start);
@@ -877,8 +888,8 @@ TEST(reencode_fast_path, same_utf8_lines_pass_only_lines_that_stay)
     EXPECT_GT(passed, 0u) << "the search passed no line";
 }
 
-// The same lines through the stream, which writes them from the input where there are many
-// (some KB) together, and the lines after.
+// The same lines through the stream, which writes them as the search copied them where
+// there are many (some KB) together, and the lines after.
 TEST(reencode_fast_path, same_utf8_lines_in_the_stream_match_convert_line)
 {
     std::string file;

@@ -98,6 +98,9 @@ tool_child start_tool(const std::vector<std::string>& args, const tool_options& 
         const rlimit size_limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
         if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
             _exit(127);
+        const rlimit memory{options.memory_limit, options.memory_limit};
+        if (options.memory_limit != 0 && setrlimit(RLIMIT_AS, &memory) != 0)
+            _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }

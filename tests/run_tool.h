@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct tool_options {
     bool ignore_sigpipe = false;       // SIGPIPE ignored in the tool, else its default action
     bool as_nobody = false;            // user and group 65534 from before the exec; needs root
     long long file_size_limit = -1;    // the tool's largest file in bytes; -1: the tests' own
+    std::size_t memory_limit = 0;      // bytes of address space the tool may have; 0: no bound
     std::chrono::seconds patience{0};  // the tool is killed after this long; 0: no bound
 };
 

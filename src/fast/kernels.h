@@ -52,9 +52,10 @@ struct fast_kernels {
     run_fn utf8_runs[4];
 
     // The size of the whole lines at the start of in[0..n) that UTF-8 output writes as they
-    // came in, UTF-8 lines among them: not all such lines. Null where the level has no such
-    // search.
-    std::size_t (*same_utf8_lines)(const std::uint8_t* in, std::size_t n);
+    // came in, UTF-8 lines among them: not all such lines. They are copied to out, which has
+    // n bytes, as they are read: a mapped input may change after it was read. Null where
+    // the level has no such search.
+    std::size_t (*same_utf8_lines)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {

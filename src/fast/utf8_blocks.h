@@ -324,11 +324,12 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
 }
 
 // The size of the whole lines at the start of in[0..n) that UTF-8 output writes as they came
-// in, found with the blocks' checks and nothing written: lines of ASCII, and well-formed
-// lines with a long lead, none of the bytes that leave a line to the detector and no
-// half-width katakana. They go out from the input itself. It ends before the first other
-// line, and may leave lines in the last 32 bytes, where convert_utf8_line_blocks goes on.
-[[gnu::noinline]] inline std::size_t same_utf8_lines(const std::uint8_t* in, std::size_t n)
+// in, found with the blocks' checks: lines of ASCII, and well-formed lines with a long lead,
+// none of the bytes that leave a line to the detector and no half-width katakana. Each block
+// is stored to out as it is checked, so the lines go out as they were read, and cost no
+// copy of their own. It ends before the first other line, and may leave lines in the last
+// 32 bytes, where convert_utf8_line_blocks goes on.
+[[gnu::noinline]] inline std::size_t same_utf8_lines(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 {
     using namespace utf8_blocks;
     const V::reg first_high_table = V::table16(first_high);
@@ -359,6 +360,7 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
             // complete, leads_before the leads of the block before; sets leads to its own.
             const auto outside_text = [&](const std::uint8_t* p, V::reg leads_before, V::reg& leads) {
                 const V::reg v = V::load(p);
+                V::store(out + (p - in), v);
                 const V::reg high = V::high_nibbles(v);
                 const V::reg outside = V::and_(V::lookup(outside_high_table, high),
                                                V::lookup(outside_low_table, V::low_nibbles(v)));
@@ -408,6 +410,7 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
         const std::size_t slow_to = std::min(at + 64, n);
         for (; at < slow_to && n - at >= 32; at += 32) {
             const utf8_block block = read_utf8_block(in + at, before, first_high_table, first_low_table, second_high_table);
+            V::store(out + at, block.v);
             before = block.v;
             const auto pass_line = [&](std::size_t lf, std::uint32_t shown) {
                 if ((shown & (read_alone | kana_lead)) != 0 || (shown & (some_8_bit | long_lead)) == some_8_bit)

@@ -2,6 +2,7 @@
 // the paths that name an output file say in one line what went wrong, and with which file.
 #include "front/convert_files.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,17 +63,26 @@ struct copy_result {
     bool read_whole;  // neither a read error nor a file cut short
     bool written;
     int write_error;
+    const char* trouble;  // memory ran out: for a line too long, or for something else
 };
 
+// Memory running out ends the conversion with the lines before it written.
 copy_result convert_file(int input, int output, const options& opt, bool to_disk = false)
 {
     output_writer out(output);
     if (to_disk)
         out.write_back_early();
     line_reader lines(input, out);
-    convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    const char* trouble = nullptr;
+    try {
+        convert_stream(lines, out, opt.output_code, opt.input_assumption);
+    } catch (const line_too_long& too_long) {
+        trouble = too_long.what();
+    } catch (const std::bad_alloc&) {
+        trouble = "out of memory";
+    }
     out.flush();
-    return {!lines.failed(), !out.failed(), out.error()};
+    return {!lines.failed(), !out.failed(), out.error(), trouble};
 }
 
 bool to_standard_output(const options& opt)
@@ -88,6 +98,8 @@ bool to_standard_output(const options& opt)
     if (platform::same_file(in, out) && out.regular && in.size > 0)
         return fail(opt.file_name, "the input file is standard output");
     const copy_result done = convert_file(files.input, platform::standard_output, opt);
+    if (done.trouble != nullptr)
+        return fail(opt.file_name, done.trouble);
     return done.read_whole && done.written;  // neither is reported, as always
 }
 
@@ -107,6 +119,8 @@ bool to_named_output(const options& opt)
     if (!platform::empty_if_regular(files.output))
         return fail(name, "cannot be emptied", platform::last_error());
     const copy_result done = convert_file(files.input, files.output, opt);
+    if (done.trouble != nullptr)
+        return fail(opt.file_name, done.trouble);
     if (!done.written)
         return fail(name, "cannot be written", done.write_error);
     if (!platform::close_output(std::exchange(files.output, platform::no_file)))
@@ -148,6 +162,8 @@ bool convert_in_place(const std::string& name, const options& opt)
     if (!platform::copy_permissions(files.input, files.output))
         return fail(name, "the new file cannot be given its permissions", platform::last_error());
     const copy_result done = convert_file(files.input, files.output, opt, true);
+    if (done.trouble != nullptr)
+        return fail(name, done.trouble);
     if (!done.read_whole)
         return fail(name, "cannot be read to its end");
     if (!done.written)

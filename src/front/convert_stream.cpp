@@ -4,6 +4,7 @@
 // output buffer with no copy in between.
 #include "front/convert_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fast/kernels.h"
@@ -120,21 +121,25 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
     return true;
 }
 
-// Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, from
-// the input block itself; whether there were any.
+// Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, as
+// the search read them; whether there were any.
 bool write_same_utf8_lines(line_reader& lines, output_writer& out, run_state& run)
 {
     const auto same_lines = active_kernels().same_utf8_lines;
     if (same_lines == nullptr)
         return false;
+    // As far as the output buffer has room, so that it is written as full as ever.
+    constexpr std::size_t least_room = 64 * 1024;
     const std::string_view ahead = lines.block_ahead();
-    const std::size_t same = same_lines(reinterpret_cast<const std::uint8_t*>(ahead.data()), ahead.size());
+    const std::size_t n = std::min(ahead.size(), std::max(out.room_left(), least_room));
+    std::uint8_t* const at = out.reserve(n);
+    const std::size_t same = same_lines(reinterpret_cast<const std::uint8_t*>(ahead.data()), n, at);
     if (same == 0)
         return false;
     // Where UTF-8 lines come one or two at a time among others, runs take them for less.
     constexpr std::size_t many = 4096;
     run.same_lines_pay = same >= many;
-    out.write(ahead.substr(0, same));
+    out.commit(at + same);
     lines.skip_lines(same);
     return true;
 }
@@ -146,6 +151,13 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
 {
     const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
     if (is_copied(output_code, line_code)) {
+        // A long line goes out from where it is rather than from a copy of its own.
+        constexpr std::size_t long_line = 64 * 1024;
+        if (line.size() >= long_line) {
+            out.write(line);
+            out.write(line_end);
+            return line_code;
+        }
         std::uint8_t* at = out.reserve(line.size() + line_end.size());
         if (!line.empty())
             std::memcpy(at, line.data(), line.size());
@@ -189,7 +201,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                     if (convert_run(lines, out, run.code, output_code, input_assumption, run))
                         continue;
                 } else if (run.refused || two_byte_runs) {
-                    const text_code next_code = code_of_first_line(lines.block_ahead(), input_assumption);
+                    const text_code next_code = code_of_first_line(lines.peek_ahead(), input_assumption);
                     if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run)) {
                         run.code = code_utf8;
                         run.refused = false;

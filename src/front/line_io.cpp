@@ -2,7 +2,11 @@
 #include "front/line_io.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
 
 #include "platform/platform_io.h"
 #include "core/named_bytes.h"
@@ -12,9 +16,9 @@ namespace tavrik {
 
 namespace {
 
-
 // Appends bytes to the line without their 0x0D bytes.
-void append_without_cr(std::string& line, const char* bytes, std::size_t size)
+template <typename Line>
+void append_without_cr(Line& line, const char* bytes, std::size_t size)
 {
     while (size > 0) {
         const void* cr = std::memchr(bytes, '\r', size);
@@ -34,7 +38,50 @@ std::size_t find(const char* block, std::size_t from, std::size_t end, char c)
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - block) : end;
 }
 
+// The size of the first `lines` lines of output[0..size), or size when it holds fewer:
+// every output line ends in one 0x0A, and holds no other.
+std::size_t size_of_lines(const std::uint8_t* output, std::size_t size, std::size_t lines)
+{
+    std::size_t at = 0;
+    for (; lines > 0; --lines) {
+        const void* lf = std::memchr(output + at, '\n', size - at);
+        if (lf == nullptr)
+            return size;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - output) + 1;
+    }
+    return at;
+}
+
 }  // namespace
+
+line_bytes::~line_bytes()
+{
+    std::free(data_);
+}
+
+void line_bytes::append(const char* bytes, std::size_t n)
+{
+    if (n > capacity_ - size_)
+        grow(n);
+    if (n != 0)
+        std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+}
+
+void line_bytes::grow(std::size_t n)
+{
+    if (n > std::numeric_limits<std::size_t>::max() / 2 - size_)
+        throw line_too_long();
+    // Half as much again each time: a long line may come near the memory available,
+    // which a doubling would ask for up to twice the line.
+    constexpr std::size_t smallest = 256;
+    const std::size_t wanted = std::max({size_ + n, capacity_ + capacity_ / 2, smallest});
+    char* const grown = static_cast<char*>(std::realloc(data_, wanted));
+    if (grown == nullptr)
+        throw line_too_long();
+    data_ = grown;
+    capacity_ = wanted;
+}
 
 output_writer::output_writer(int file, std::size_t capacity)
     : file_(file), capacity_(capacity), room_(capacity), buffer_(new std::uint8_t[capacity])
@@ -50,17 +97,25 @@ void output_writer::write(std::string_view bytes)
 {
     if (failed_)
         return;
-    // A large piece, such as a block of plain lines, goes out as it is: one more write
-    // costs less than copying it.
-    const bool direct = bytes.size() >= capacity_ / 8;
+    // A large piece, such as a block of plain lines or a long line, goes out as it is: one
+    // more write costs less than copying it. Not one that lies in input that may still
+    // change (a mapped file cut short), which is copied and goes out once checked.
+    const bool direct = bytes.size() >= capacity_ / 8 && (source_ == nullptr || !source_->holds(bytes));
     if (used_ + bytes.size() > room_ || direct)
         flush();
     if (direct) {
-        if (!failed_)
-            put(bytes.data(), bytes.size());
+        // A copy of the input, such as a long line, is as sound as the input it was made from.
+        const auto* const piece = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const std::size_t sound = source_ == nullptr || failed_ ? bytes.size() : source_->sound_size(piece, bytes.size());
+        if (!failed_ && sound != 0)
+            put(piece, sound);
+        if (sound < bytes.size())
+            failed_ = true;
         return;
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::uint8_t* const at = reserve(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(at, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
@@ -68,7 +123,10 @@ std::uint8_t* output_writer::make_room(std::size_t n)
 {
     flush();
     if (n > room_) {  // one huge line: the buffer grows for it, and shrinks at the flush
-        buffer_.reset(new std::uint8_t[n]);
+        std::uint8_t* const grown = new (std::nothrow) std::uint8_t[n];
+        if (grown == nullptr)
+            throw line_too_long();
+        buffer_.reset(grown);
         room_ = n;
     }
     return buffer_.get();
@@ -95,12 +153,22 @@ void output_writer::put(const void* bytes, std::size_t size)
 
 void output_writer::flush()
 {
-    if (!failed_ && used_ != 0)
-        put(buffer_.get(), used_);
+    if (!failed_ && used_ != 0) {
+        const std::size_t sound = source_ != nullptr ? source_->sound_size(buffer_.get(), used_) : used_;
+        if (sound != 0)
+            put(buffer_.get(), sound);
+        // The rest came from input past a cut, and so would all that follows it.
+        if (sound < used_)
+            failed_ = true;
+    }
     used_ = 0;
     if (room_ > capacity_) {
-        buffer_.reset(new std::uint8_t[capacity_]);
-        room_ = capacity_;
+        // Back to its size after a huge line; where memory is too short for that, the buffer
+        // serves as it is.
+        if (std::uint8_t* const shrunk = new (std::nothrow) std::uint8_t[capacity_]) {
+            buffer_.reset(shrunk);
+            room_ = capacity_;
+        }
     }
 }
 
@@ -110,6 +178,69 @@ line_reader::line_reader(int file, output_writer& before_read, std::size_t block
       window_size_((block_size_ + platform::input_windows::granularity() - 1) /
                    platform::input_windows::granularity() * platform::input_windows::granularity())
 {
+    if (mapping_)
+        before_read_.take_from(this);
+}
+
+line_reader::~line_reader()
+{
+    stop_taking_output();
+}
+
+void line_reader::stop_taking_output()
+{
+    if (before_read_.source() == this)
+        before_read_.take_from(nullptr);
+}
+
+bool line_reader::stop_at_gone_page()
+{
+    failed_ = cut_short_ = true;
+    return false;
+}
+
+// Output that the writer holds came from the lines from origin_ on.
+std::size_t line_reader::sound_size(const std::uint8_t* held, std::size_t size)
+{
+    std::size_t sound = size;
+    if (windows_.cut_short()) {
+        failed_ = cut_short_ = true;
+        sound = sound_after_cut(held, size);
+    }
+    // The output after this starts with the piece last handed on, when none of its output
+    // is held yet; else after it, or inside it, which counts its line as written.
+    origin_ = size == sound_held_ ? output_from_ : position_;
+    sound_held_ = 0;
+    return sound;
+}
+
+// How much of the output held came from bytes as the file held them, once it is cut
+// short. Bytes before the cut keep what they held: the lines wholly before it are sound. A
+// cut inside a page leaves that page with zeros after the cut, which no fault tells of, so
+// the line that reaches the cut is not, nor any after it. Else what was read before a page
+// was found gone is sound too: the pages from the cut on held the file's bytes until then.
+std::size_t line_reader::sound_after_cut(const std::uint8_t* held, std::size_t size) const
+{
+    const std::size_t cut = windows_.size_now();
+    const std::size_t page = platform::input_windows::granularity();
+    const std::size_t from = block_start_ + origin_;
+    const std::size_t block_end = block_start_ + end_;
+    const std::size_t cut_in_block = std::min(cut, block_end);
+    const std::size_t lines =
+        cut_in_block > from
+            ? static_cast<std::size_t>(std::count(data_ + origin_, data_ + (cut_in_block - block_start_), '\n'))
+            : 0;
+    const std::size_t before_cut = size_of_lines(held, size, lines);
+    const bool unseen_zeros = cut % page != 0 && cut < block_end && cut - cut % page + page > from;
+    if (unseen_zeros)
+        return before_cut;
+    return std::max(before_cut, windows_.page_gone() ? std::min(size, sound_held_) : size);
+}
+
+bool line_reader::holds(std::string_view bytes) const
+{
+    const std::less<const char*> before;
+    return !before(bytes.data(), data_) && before(bytes.data(), data_ + end_);
 }
 
 // Points data_ at the next bytes of the input; false at its end or on an error.
@@ -126,12 +257,14 @@ bool line_reader::next_block()
             if (const char* window = windows_.map(file_offset_, size)) {
                 data_ = window;
                 end_ = size;
+                block_start_ = file_offset_;
                 file_offset_ += size;
                 return true;
             }
         }
         // The size the file had when opened is mapped, or mapping failed: read on from here.
         mapping_ = false;
+        stop_taking_output();
         windows_.unmap();
         if (!platform::seek_input(file_, file_offset_)) {
             failed_ = true;
@@ -163,6 +296,8 @@ bool line_reader::refill()
     rare_to_ = next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
+    // The output held is that of the line read on into this block, if any.
+    origin_ = output_from_ = 0;
     return true;
 }
 
@@ -195,6 +330,14 @@ void line_reader::find_crs_and_eof_marks(std::size_t through)
 bool line_reader::read_line(std::string& line)
 {
     line.clear();
+    return hand_out() && read_line_into(line);
+}
+
+// read_line, for a piece handed on already.
+template <typename Line>
+bool line_reader::read_line_into(Line& line)
+{
+    line.clear();
     for (;;) {
         if (position_ == end_ && !refill())
             return !line.empty() && !cut_short_;  // a last line without 0x0A; CRs alone make no line
@@ -209,11 +352,11 @@ bool line_reader::read_line(std::string& line)
         const std::size_t mark = known ? next_mark_ : find(data_, position_, run_end, static_cast<char>(end_of_file_mark));
         const std::size_t cr = known ? next_cr_ : find(data_, position_, run_end, '\r');
 
-        // Nothing from the first 0x1A onward belongs to the input.
+        // Nothing from the first 0x1A onward belongs to the input; the block ends there.
         if (mark < run_end) {
             append_without_cr(line, start, mark - position_);
             ended_ = true;
-            position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = 0;
+            position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = mark;
             next_lf_ = no_lf;
             return !line.empty();
         }
@@ -241,6 +384,8 @@ bool line_reader::next_line(std::string_view& line)
 bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
 {
     plain_prefix = 0;
+    if (!hand_out())
+        return false;
     if (position_ != end_) {
         const char* start = data_ + position_;
         // No 0x0A lies between plain_end_ and scanned_to_, so the one after scanned_to_
@@ -263,22 +408,29 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
             }
         }
     }
-    if (!read_line(joined_))
+    if (!read_line_into(joined_))
         return false;
-    line = joined_;
+    line = joined_.view();
     return true;
 }
 
 std::string_view line_reader::plain_lines()
 {
     if (position_ >= scanned_to_) {
+        // The lines of a mapped file are copied into the output: found a stretch at a time,
+        // they are copied while the processor's cache still holds them from the scan.
+        constexpr std::size_t mapped_reach = 8 * 1024;
+        const std::size_t reach = mapping_ ? std::min(end_ - position_, mapped_reach) : end_ - position_;
         const auto* block = reinterpret_cast<const std::uint8_t*>(data_);
-        const plain_text_scan scan = scan_plain_text(block + position_, end_ - position_);
+        const plain_text_scan scan = scan_plain_text(block + position_, reach);
         scanned_to_ = position_ + scan.length;
         plain_end_ = position_ + scan.lines_end;  // only complete lines
         next_lf_ = scan.next_lf == no_lf ? no_lf : position_ + scan.next_lf;
+        // A scan that ran to its reach scans on from its last line end next time.
+        if (scan.length == reach && reach != end_ - position_)
+            scanned_to_ = plain_end_;
     }
-    if (position_ >= plain_end_)
+    if (position_ >= plain_end_ || !hand_out())
         return {};
     const std::string_view lines(data_ + position_, plain_end_ - position_);
     position_ = plain_end_;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,31 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
-// Gathers output and writes it in large blocks; after a failed write it writes nothing more.
+// Memory for a line ran out: the line is too long for the memory available.
+class line_too_long : public std::exception {
+public:
+    const char* what() const noexcept override { return "line too long for the memory available"; }
+};
+
+// What the output writer asks of an input that may change under it once read, a mapped
+// file cut short: output goes out only as far as it came from bytes read while the file
+// still held them.
+class output_source {
+public:
+    // Of the size bytes held, or of a piece written as it is, how many came from such
+    // bytes, a number of whole lines; asked before they are written. Those after them
+    // never go out.
+    virtual std::size_t sound_size(const std::uint8_t* held, std::size_t size) = 0;
+    // Whether bytes lie in the input itself, which may still change: they are copied, and
+    // checked with the rest, rather than written from where they are.
+    virtual bool holds(std::string_view bytes) const = 0;
+
+protected:
+    ~output_source() = default;
+};
+
+// Gathers output and writes it in large blocks; after a failed write, or output cut short
+// with its input, it writes nothing more.
 class output_writer {
 public:
     explicit output_writer(int file, std::size_t capacity = 1024 * 1024);
@@ -36,6 +61,13 @@ public:
     // For a file that is flushed to the disk at its end: what is written goes on to the
     // disk every few megabytes while the rest is converted, and the flush waits for little.
     void write_back_early() { write_back_early_ = true; }
+
+    std::size_t held() const { return used_; }               // bytes not written yet
+    std::size_t room_left() const { return room_ - used_; }  // what a reserve takes unwritten
+
+    // From now on, the output comes from source, or from nowhere in particular (null).
+    void take_from(output_source* source) { source_ = source; }
+    const output_source* source() const { return source_; }
 
     // Room for n more bytes at the end of the output, to be filled in place; commit(end)
     // then keeps the bytes up to end. Nothing else may be called in between.
@@ -58,15 +90,44 @@ private:
     int error_ = 0;
     bool write_back_early_ = false;
     std::size_t not_written_back_ = 0;  // bytes written since the last write-back began
+    output_source* source_ = nullptr;
+};
+
+// The bytes of a line that crossed a block edge or held 0x0D. They grow by realloc, which
+// for a long line moves its pages instead of copying them, so the line is not held twice
+// while it grows. An allocation that fails throws line_too_long.
+class line_bytes {
+public:
+    line_bytes() = default;
+    ~line_bytes();
+    line_bytes(const line_bytes&) = delete;
+    line_bytes& operator=(const line_bytes&) = delete;
+
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_, size_}; }
+    void append(const char* bytes, std::size_t n);
+
+private:
+    void grow(std::size_t n);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
 // 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
 // converted line waits for input that has not arrived yet. A regular file is mapped a
 // window at a time rather than read, and what it has grown by since it was opened is read.
-class line_reader {
+// While it is mapped, the output writer asks it how much of its output to write: a file
+// cut short has the output of the lines read before the cut written, and no more.
+class line_reader : private output_source {
 public:
     line_reader(int file, output_writer& before_read, std::size_t block_size = 1024 * 1024);
+    ~line_reader();
+    line_reader(const line_reader&) = delete;
+    line_reader& operator=(const line_reader&) = delete;
 
     // The next line without its line end; false when the input holds no more bytes.
     bool read_line(std::string& line);
@@ -87,14 +148,39 @@ public:
 
     // The bytes of the block from the next line on, which may end inside a line; empty at
     // the end of a block. skip_lines(n) then moves past its first n bytes, which must end
-    // at a 0x0A and hold no 0x0D and no 0x1A.
-    std::string_view block_ahead() const { return {data_ + position_, end_ - position_}; }
+    // at a 0x0A and hold no 0x0D and no 0x1A. Only looked at, they are peek_ahead.
+    std::string_view block_ahead()
+    {
+        return {data_ + position_, hand_out() ? end_ - position_ : 0};
+    }
+    std::string_view peek_ahead() const { return {data_ + position_, end_ - position_}; }
     void skip_lines(std::size_t n) { position_ += n; }
 
     // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
 
 private:
+    // Every piece of input handed on starts where the output held so far ends, and that
+    // output came from bytes read before the piece: while no page of the mapped file has
+    // been found gone, they were as the file held them. Once one is, nothing more is
+    // handed on.
+    bool hand_out()
+    {
+        output_from_ = position_;
+        if (windows_.page_gone()) [[unlikely]]
+            return stop_at_gone_page();
+        sound_held_ = before_read_.held();
+        return true;
+    }
+    bool stop_at_gone_page();
+
+    std::size_t sound_size(const std::uint8_t* held, std::size_t size) override;
+    bool holds(std::string_view bytes) const override;
+    std::size_t sound_after_cut(const std::uint8_t* held, std::size_t size) const;
+    void stop_taking_output();
+
+    template <typename Line>
+    bool read_line_into(Line& line);
     bool refill();
     bool next_block();
     void find_crs_and_eof_marks(std::size_t through);
@@ -107,6 +193,7 @@ private:
     bool mapping_;
     std::size_t window_size_;
     std::size_t file_offset_ = 0;    // where the next window starts
+    std::size_t block_start_ = 0;    // where the window in data_ starts in the file
     const char* data_ = nullptr;     // the bytes of the block: block_ or a window
     std::size_t position_ = 0;
     std::size_t end_ = 0;
@@ -114,9 +201,17 @@ private:
     std::size_t next_cr_ = 0;    // the first 0x0D at or after position_, or rare_to_
     std::size_t next_mark_ = 0;  // the first 0x1A at or after position_, or rare_to_
     std::size_t plain_end_ = 0;  // plain_lines: after the last 0x0A before scanned_to_
-    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_
+    std::size_t scanned_to_ = 0; // plain_lines: the first byte of no plain line, or end_,
+                                 // or plain_end_ where the scan stopped short of both
     std::size_t next_lf_ = 0;    // plain_lines: the first 0x0A after scanned_to_, if seen
-    std::string joined_;         // next_line: a line that crossed a block edge or held 0x0D
+    line_bytes joined_;          // next_line: a line that crossed a block edge or held 0x0D
+    // The output the writer holds, for a mapped file: it came from the lines from origin_
+    // on in the block (from the block's start for a line that began in the one before),
+    // the piece handed on last starting at output_from_, and its first sound_held_ bytes
+    // from bytes read before any page was found gone.
+    std::size_t origin_ = 0;
+    std::size_t output_from_ = 0;
+    std::size_t sound_held_ = 0;
     bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
     bool failed_ = false;

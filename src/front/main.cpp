@@ -8,7 +8,8 @@
 
 namespace {
 
-// Writes one message to a stream and reports nothing more: every message ends with status 0.
+// Writes one message to a stream; the usage, version and unknown-option paths end with
+// status 0 whatever becomes of it.
 int show(int stream, const std::string& message)
 {
     tavrik::output_writer(stream).write(message);

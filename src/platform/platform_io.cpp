@@ -285,13 +285,18 @@ bool seek_input(int file, std::size_t offset)
     return _lseeki64(file, static_cast<long long>(offset), SEEK_SET) >= 0;
 }
 
+namespace {
+const std::atomic<bool> never_gone{false};
+}  // namespace
+
 // Files are read here, never mapped.
-input_windows::input_windows(int file) : file_(file) {}
+input_windows::input_windows(int file) : file_(file), gone_(&never_gone) {}
 input_windows::~input_windows() = default;
 std::size_t input_windows::granularity() { return 65536; }
 const char* input_windows::map(std::size_t, std::size_t) { return nullptr; }
 void input_windows::unmap() {}
 bool input_windows::cut_short() const { return false; }
+std::size_t input_windows::size_now() const { return 0; }
 
 #else
 
@@ -455,6 +460,7 @@ struct window_guard {
 
 constexpr int guard_count = 8;
 window_guard guards[guard_count];
+const std::atomic<bool> never_gone{false};  // for windows that map nothing
 std::atomic<std::uintptr_t> page_size{4096};
 struct sigaction earlier_bus_action;
 
@@ -492,7 +498,7 @@ bool guard_bus_errors()
 
 }  // namespace
 
-input_windows::input_windows(int file) : file_(file)
+input_windows::input_windows(int file) : file_(file), gone_(&never_gone)
 {
     struct stat status;
     if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
@@ -508,6 +514,7 @@ input_windows::input_windows(int file) : file_(file)
         if (guards[i].taken.compare_exchange_strong(free, true)) {
             guards[i].gone_page.store(false);
             slot_ = i;
+            gone_ = &guards[i].gone_page;
             file_size_ = static_cast<std::size_t>(status.st_size);
             return;
         }
@@ -561,10 +568,17 @@ bool input_windows::cut_short() const
 {
     if (slot_ < 0)
         return false;
-    if (guards[slot_].gone_page.load())
-        return true;
+    return guards[slot_].gone_page.load() || size_now() < mapped_end_;
+}
+
+std::size_t input_windows::size_now() const
+{
     struct stat status;
-    return ::fstat(file_, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) < mapped_end_;
+    if (::fstat(file_, &status) != 0 || status.st_size < 0)
+        return 0;
+    return static_cast<std::uintmax_t>(status.st_size) > std::numeric_limits<std::size_t>::max()
+               ? std::numeric_limits<std::size_t>::max()
+               : static_cast<std::size_t>(status.st_size);
 }
 
 #endif

@@ -2,6 +2,7 @@
 // the few file-system calls that replace a file by a new one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -117,9 +118,17 @@ public:
     // been mapped of it.
     bool cut_short() const;
 
+    // True once a page was found gone: zeros stand from it on. Cheap enough for every
+    // line.
+    bool page_gone() const { return gone_->load(std::memory_order_relaxed); }
+
+    // The size the file has now; 0 when it cannot be told.
+    std::size_t size_now() const;
+
 private:
     int file_;
     int slot_ = -1;
+    const std::atomic<bool>* gone_;
     std::size_t file_size_ = 0;
     std::size_t mapped_end_ = 0;  // the end of the furthest window mapped so far
     char* window_ = nullptr;
