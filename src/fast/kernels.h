@@ -62,10 +62,11 @@ struct fast_kernels {
         return runs[from - code_jis][to - code_jis][must_settle][crlf];
     }
 
-    // Whether the level has runs of the lines read in `from` (not UTF-8) and written in `to`.
+    // Whether the level has runs of the lines read in `from` and written in `to`, of any
+    // codes: the table holds null wherever a level has none.
     bool has_runs_for(text_code from, text_code to) const
     {
-        return has_runs && has_line_runs(from, to) && run_for(from, to, false, false) != nullptr;
+        return has_line_runs(from, to) && run_for(from, to, false, false) != nullptr;
     }
 };
 

@@ -88,7 +88,7 @@ copy_result convert_file(int input, int output, const options& opt, bool to_disk
 bool to_standard_output(const options& opt)
 {
     run_files files;
-    files.input = platform::open_input(opt.file_name);
+    files.input = platform::open_input(opt.file_name());
     if (files.input == platform::no_file)
         return false;  // not reported: the status tells a script
     // Output added to the input file would be read again as input, without end. A file
@@ -96,17 +96,17 @@ bool to_standard_output(const options& opt)
     const platform::file_status in = platform::status_of(files.input);
     const platform::file_status out = platform::status_of(platform::standard_output);
     if (platform::same_file(in, out) && out.regular && in.size > 0)
-        return fail(opt.file_name, "the input file is standard output");
+        return fail(opt.file_name(), "the input file is standard output");
     const copy_result done = convert_file(files.input, platform::standard_output, opt);
     if (done.trouble != nullptr)
-        return fail(opt.file_name, done.trouble);
+        return fail(opt.file_name(), done.trouble);
     return done.read_whole && done.written;  // neither is reported, as always
 }
 
 bool to_named_output(const options& opt)
 {
     run_files files;
-    files.input = platform::open_input(opt.file_name);
+    files.input = platform::open_input(opt.file_name());
     if (files.input == platform::no_file)
         return false;  // not reported, as without --output
     const std::string& name = opt.output_name;
@@ -120,7 +120,7 @@ bool to_named_output(const options& opt)
         return fail(name, "cannot be emptied", platform::last_error());
     const copy_result done = convert_file(files.input, files.output, opt);
     if (done.trouble != nullptr)
-        return fail(opt.file_name, done.trouble);
+        return fail(opt.file_name(), done.trouble);
     if (!done.written)
         return fail(name, "cannot be written", done.write_error);
     if (!platform::close_output(std::exchange(files.output, platform::no_file)))

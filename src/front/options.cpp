@@ -15,8 +15,7 @@ options parse_options(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
-            opt.file_name = arg;  // the last file name wins
-            opt.file_names.emplace_back(arg);
+            opt.file_names.emplace_back(arg);  // the last file name wins
             continue;
         }
         // The two long options every user tries first; like v, they stop the reading.

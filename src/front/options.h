@@ -15,8 +15,9 @@ struct options {
     action what = action::convert;
     text_code output_code = code_sjis;
     text_code input_assumption = code_sjis;
-    std::string file_name;                // the last file name, the one converted
-    std::vector<std::string> file_names;  // all of them in order, which --in-place converts
+    std::vector<std::string> file_names;  // in order: --in-place converts them all
+    // The last file name, the one converted without --in-place; empty when none is given.
+    std::string file_name() const { return file_names.empty() ? std::string() : file_names.back(); }
     char unknown_letter = 0;
     bool in_place = false;       // --in-place[=SUFFIX]
     std::string backup_suffix;   // SUFFIX: the old file is kept under its name followed by it
