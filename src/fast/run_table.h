@@ -10,12 +10,10 @@ constexpr run_fn run_of()
         return nullptr;
     else if constexpr (to == code_utf8 && from != code_jis && !V::gathers)
         return nullptr;  // without gathered pairs, the line loop writes such lines for less
-    else if constexpr (to == code_jis)
-        return convert_line_run_to_jis<from, must_settle>;
-    else if constexpr (from == code_jis)
-        return convert_jis_line_run<to>;
-    else
-        return convert_line_run<from, to, crlf, must_settle>;
+    else if constexpr (from == code_jis)  // JIS lines take CR LF either way, and settle at their first escape
+        return convert_line_run<from, to, false, false>;
+    else  // JIS output takes CR LF at the stop, either way
+        return convert_line_run<from, to, crlf && to != code_jis, must_settle>;
 }
 
 template <text_code from, text_code to>

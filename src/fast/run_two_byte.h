@@ -1,0 +1,266 @@
+// The steps of the runs of Shift JIS and EUC-JP lines: the blocks up to a stop, each
+// sorted, written and checked for UTF-8 lines, and the character at the stop.
+//   the text-mode line rules: CR of a CR LF dropped,
+//   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h, as fast/line_rule.h
+
+namespace line_runs {
+
+// Writes the block at p.at, `converted` where its characters keep their length, up to its
+// first stop (a bit of stops; V::bytes where none), in `to`, with its bytes of dropped left
+// out; line_ends are its line ends before the stop.
+template <text_code to, bool crlf>
+[[gnu::always_inline]] inline void put_block(const run_io& io, const run_position& p, V::reg converted,
+                                             const block_marks<V>& marks, V::mask stops, V::mask before_stop,
+                                             V::mask dropped, V::mask line_ends, block_output& put)
+{
+    put.at = p.at;
+    put.shift = p.shift;
+    put.o = io.out + p.shift + static_cast<std::ptrdiff_t>(p.at);
+    put.dropped = dropped;
+    if constexpr (to == code_utf8) {
+        // The bytes of its pairs, the second of one that ends after it included, and their
+        // first bytes before the stop.
+        put.utf8_start = static_cast<unsigned>(p.carry);
+        put.pair_bytes = V::bits(marks.pairs) | marks.seconds;
+        put.firsts = V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
+        const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
+                                        : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
+        put.utf8 = put_utf8_block<crlf>(io.in + put.at, put.utf8_start, end, put.pair_bytes, dropped, line_ends,
+                                        io.utf8_table, put.o);
+    } else if constexpr (to == code_jis) {
+        // The set switches where a byte is in a pair and the one before is not, or the other
+        // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.
+        put.in_pairs = V::bits(marks.pairs) | static_cast<V::mask>(marks.seconds & V::all);
+        V::store(put.o, converted);
+        put.switches = (put.in_pairs ^ (put.in_pairs << 1 | p.kanji)) & before_stop;
+        if (put.switches != 0)
+            put_switches(put.o, converted, put.switches, put.in_pairs, io.scratch);
+    } else {
+        store_block(put.o, converted, dropped, io.scratch);
+    }
+}
+
+// Where the output of the block's byte i lies, i a line start that the blocks moved to (in
+// the block whose output is `put`), less i: the run's line_shift there. `taken` whether the
+// run goes on past it.
+template <text_code to, bool crlf>
+[[gnu::always_inline]] inline std::ptrdiff_t line_shift_at(const run_io& io, const block_output& put, unsigned i,
+                                                           bool taken)
+{
+    const V::mask before_line = bits_below(i);
+    if constexpr (to == code_utf8) {
+        // With three bytes a pair, a pair is one byte more and a dropped byte one less. Else it
+        // is after the last line end, or, refused, the line may start at an earlier one,
+        // whose output is written again.
+        const auto exact_pairs = [&io](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
+            return put_utf8_pairs(pairs, count, io.utf8_table, at_out);
+        };
+        const std::uint8_t* const line_out =
+            put.utf8.all_three
+                ? put.o + (i - put.utf8_start) + std::popcount(put.firsts & before_line) -
+                      std::popcount(put.dropped & before_line)
+            : taken ? put.utf8.after_line_end
+                    : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
+                                             exact_pairs);
+        return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
+    } else if constexpr (to == code_jis) {
+        return put.shift + 3 * std::popcount(put.switches & before_line);
+    } else {
+        return put.shift - std::popcount(put.dropped & before_line);
+    }
+}
+
+// Takes the block v at p.at where it holds printable ASCII and line ends only and starts in
+// ASCII, which JIS output writes as it is: false for any other block. Before a byte that
+// may start a UTF-8 line it takes the steps of the others, which look at the byte after
+// them.
+template <text_code from>
+[[gnu::always_inline]] inline bool take_plain_block(const run_io& io, run_position& p, V::reg v)
+{
+    const V::reg line_end_bytes = V::equal(v, V::splat(line_feed));
+    if (!plain_block(v, line_end_bytes) || counts_as_utf8_lead<from>(io.in[p.at + V::bytes]))
+        return false;
+    V::store(io.out + p.shift + static_cast<std::ptrdiff_t>(p.at), v);
+    const V::mask lfs = V::bits(line_end_bytes);
+    if (lfs != 0) {
+        p.line_start = after_last_line_end(p.at, lfs);
+        p.line_shift = p.shift;
+        p.line = {};
+    }
+    p.at += V::bytes;
+    return true;
+}
+
+// Converts the blocks from p.at on, in the run of convert_line_run, and moves p past them;
+// at a stop, sets stop and lfs_from_stop, the line ends from it on. utf8_refused is the start
+// of the last line found to be no UTF-8 line, checked the check a block left the loop for.
+template <text_code from, text_code to, bool crlf, bool must_settle>
+[[gnu::always_inline]] inline block_end take_blocks(const run_io& io, run_position& p, std::size_t& utf8_refused,
+                                                   utf8_check& checked, std::size_t& stop, V::mask& lfs_from_stop)
+{
+    const std::uint8_t* const in = io.in;
+    // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
+    // block past the one it is in.
+    constexpr std::size_t block_reach = to == code_utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
+    while (io.n - p.at >= block_reach) {
+        const std::size_t at = p.at;
+        const V::reg v = V::load(in + at);
+        // In JIS output a block of ASCII in ASCII is spared the escapes' steps. Elsewhere
+        // blocks of ASCII take the same steps as the rest: they come and go at random in
+        // Japanese text, so a branch that let them skip the steps cost more than it saved.
+        if constexpr (to == code_jis) {
+            if (p.kanji == 0 && !p.line.unsettled && take_plain_block<from>(io, p, v))
+                continue;
+        }
+        const V::reg next = V::load(in + at + 1);
+        const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, p.carry) : euc_marks<V>(v, next, p.carry);
+        const V::mask utf8_ahead = utf8_leads_ahead<from>(v, next);
+        const V::mask lfs = V::bits(V::equal(v, line_feed));
+        const V::reg converted = same_length_block<from, to>(p.last, v, next, marks);
+
+        // A line end is no stop: it never falls inside a pair, as no trail is below 0x40. Nor
+        // is the 0x0D of a CR LF, which the line reader drops: the bytes after it are written
+        // one further back. (JIS output takes CR LF at the stop.)
+        V::mask stops = marks.stops & ~lfs;
+        V::mask dropped = 0;
+        if (crlf && stops != 0) {
+            const V::mask cr_lfs = cr_lf_bits(v, next);
+            stops &= ~cr_lfs;
+            dropped = cr_lfs & bits_below(first_bit(stops));
+        }
+        const V::mask before_stop = bits_below(first_bit(stops));
+        const V::mask line_ends = lfs & before_stop;
+        block_output put;
+        put_block<to, crlf>(io, p, converted, marks, stops, before_stop, dropped, line_ends, put);
+        // Bytes that may start a UTF-8 line: in Shift JIS text they are rare, and their block
+        // leaves the loop for the check and is taken again with its answer. Where taking a
+        // block again costs more than the registers a call in the loop takes, the loop makes
+        // the call: in EUC-JP text, where they come every few blocks, but for JIS output, and
+        // for UTF-8 output, whose blocks take the most steps.
+        std::uint64_t suspect = 0;
+        if (utf8_ahead != 0) [[unlikely]] {
+            const std::uint64_t candidates = utf8_candidates(utf8_ahead, before_stop);
+            const V::mask high = run_high_bytes<from>(v);
+            if constexpr ((from == code_euc && to != code_jis) || to == code_utf8) {
+                suspect = utf8_line_among(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused);
+            } else if (at == checked.at) {
+                suspect = checked.suspect;
+            } else if (has_line_to_read(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused)) {
+                checked = {at, 0, true, candidates, high, line_ends};
+                return block_end::check;
+            }
+        }
+        const std::size_t line_start_before = p.line_start;
+        const bool taken = follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at, must_settle, p.line_start, p.line);
+        if constexpr (to == code_jis || to == code_utf8) {
+            if (p.line_start != line_start_before)
+                p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
+        } else if constexpr (crlf) {
+            // Without a branch where nothing was dropped, as whether a block has a line end is
+            // a coin toss.
+            if (dropped == 0)
+                p.line_shift = p.line_start != line_start_before ? p.shift : p.line_shift;
+            else if (p.line_start != line_start_before)
+                p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
+        }
+        if (!taken)
+            return block_end::refused;
+        if constexpr (to == code_utf8)
+            p.shift = (put.utf8.end - io.out) - static_cast<std::ptrdiff_t>(at + first_bit(stops));
+        else if constexpr (to == code_jis)
+            p.shift += 3 * std::popcount(put.switches);
+        else
+            p.shift -= std::popcount(dropped);
+        if (stops != 0) {
+            const auto stop_bit = static_cast<unsigned>(std::countr_zero(stops));
+            stop = at + stop_bit;
+            lfs_from_stop = lfs >> stop_bit;
+            if constexpr (to == code_jis)
+                p.kanji = static_cast<std::uint8_t>(stop_bit == 0 ? p.kanji : put.in_pairs >> (stop_bit - 1) & 1);
+            return block_end::stop;
+        }
+        if constexpr (to == code_jis)
+            p.kanji = static_cast<std::uint8_t>(put.in_pairs >> (V::bytes - 1));
+        p.carry = marks.seconds >> V::bytes;
+        p.last = in[at + V::bytes - 1];
+        p.at += V::bytes;
+    }
+    return block_end::input_end;
+}
+
+// Takes the CR LF at `stop`, where JIS output ends the line as it stands, with ESC ( B
+// where a kanji run reaches it; any other stop ends the run.
+template <bool must_settle>
+[[gnu::always_inline]] inline stop_end take_jis_stop(const run_io& io, run_position& p, std::size_t stop)
+{
+    if (!is_cr_lf(io.in + stop) || (must_settle && p.line.unsettled && !p.line.settled))
+        return stop_end::refused;
+    std::uint8_t* end = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
+    if (p.kanji != 0)
+        end = put_escape(end, false);
+    *end++ = line_feed;
+    start_line_at(io, p, stop + 2, end);
+    return stop_end::go_on;
+}
+
+// Takes the character at `stop`, which the blocks do not convert, in the run of
+// convert_line_run; lfs_from_stop are the line ends of its block from it on.
+// read_before(line_start, stop) is what the detector reads the line before it as; next_code, set where the run ends, the
+// line's code where the run knows it.
+template <text_code from, text_code to, bool crlf, bool must_settle, typename ReadBefore>
+[[gnu::always_inline]] inline stop_end take_stop(const run_io& io, run_position& p, widened_line& widened, std::size_t stop,
+                                                 V::mask lfs_from_stop, ReadBefore read_before, text_code& next_code)
+{
+    if constexpr (to == code_jis)
+        return take_jis_stop<must_settle>(io, p, stop);
+    const std::uint8_t* const in = io.in;
+    if constexpr (from == code_sjis && !crlf) {
+        // A half-width katakana in a line the detector reads as Shift JIS is widened where
+        // it stands, with a sound mark after it; blocks go on from the next character.
+        // Their bytes are read again, rather than the converted block from memory, where a
+        // load across the store before it would wait for the store.
+        if (is_sjis_kana(in[stop]) &&
+            (must_settle ? p.line.settled : widened.line == p.line_start || read_before(p.line_start, stop) == from)) {
+            if (widened.line != p.line_start)
+                widened = {p.line_start, p.shift};
+            std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
+            p.at = stop + put_widened_kana<to>(in + stop, kana_out, io.utf8_table, p.shift);
+            p.carry = 0;
+            p.last = in[p.at - 1];
+            return stop_end::go_on;
+        }
+    }
+    if constexpr (!crlf) {
+        if (is_cr_lf(in + stop))
+            return stop_end::at_crlf;
+    }
+    // The detector reads the line in `from` only if the part before the stop has a pair
+    // that settles it: what follows could settle it otherwise. When it has none, nothing
+    // before the stop decides the line, as every pair of `from` that decides a line decides
+    // it as `from`: the item at the stop may.
+    if (must_settle ? !p.line.settled : read_before(p.line_start, stop) != from) {
+        // The part before the stop may read as UTF-8 where the line does not; then the item
+        // at the stop says nothing of it.
+        if (must_settle || read_before(p.line_start, stop) != code_utf8)
+            next_code = code_of_item(in + stop, io.n - stop);
+        return stop_end::refused;
+    }
+    // The rest of the line up to its 0x0A goes through the re-encoding loop, less a 0x0D at
+    // its end; any other 0x0D or 0x1A the line reader has to see.
+    const std::size_t after_block = p.at + V::bytes;
+    const std::size_t lf = lfs_from_stop != 0 ? stop + static_cast<std::size_t>(std::countr_zero(lfs_from_stop))
+                                              : after_block + find_line_end(in + after_block, io.n - after_block);
+    if (lf == io.n)
+        return stop_end::input_end;
+    std::string_view rest;
+    if (!line_as_read(in, stop, lf, rest)) {
+        next_code = from;
+        return stop_end::refused;
+    }
+    std::uint8_t* end = write_rest_of_line<from, to>(io.out + p.shift + static_cast<std::ptrdiff_t>(stop), rest);
+    *end++ = line_feed;
+    start_line_at(io, p, lf + 1, end);
+    return stop_end::go_on;
+}
+
+}  // namespace line_runs
