@@ -87,34 +87,19 @@ bool is_cut_short(const std::uint8_t* p, std::size_t left)
 // Whether a line the two-byte codes might read, whose first 8-bit byte is at p, is UTF-8:
 // well-formed (a last character cut short by the line end aside), and either with a
 // sequence of three or four bytes or well-formed in neither of the two-byte codes, whose
-// pairs two-byte sequences can look like. ASCII goes eight bytes a step and the
-// three-byte sequences of Japanese text take a path of their own, as a UTF-8 line is read
-// whole.
-bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end)
+// pairs two-byte sequences can look like.
+bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end, utf8_scan scan)
 {
-    const std::uint8_t* const first = p;
     bool long_sequence = false;
-    while (end - p >= 12) {  // at least five bytes from the first 8-bit byte of the word on
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t high = word & every_byte(0x80);
-        if (high == 0) {
-            p += 8;
-            continue;
-        }
-        p += first_marked_byte(high);
-        const std::uint8_t b = p[0];
-        if (in_range(b, 0xE1, 0xEC) && is_utf8_continuation(p[1]) && is_utf8_continuation(p[2])) {
-            long_sequence = true;
-            p += 3;
-            continue;
-        }
-        const std::size_t length = utf8_sequence_length(p);
-        if (length == 0)
-            return false;  // a character cut short ends the line, and five bytes are left
-        long_sequence |= length >= 3;
-        p += length;
-    }
+    if (!scan(p, end, long_sequence))
+        return false;
+    return long_sequence || (!is_well_formed_sjis(p, end) && !is_well_formed_euc(p, end));
+}
+
+}  // namespace
+
+bool scan_utf8(const std::uint8_t* p, const std::uint8_t* end, bool& long_sequence)
+{
     while (p < end) {
         if (*p < 0x80) {
             ++p;
@@ -124,18 +109,13 @@ bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end)
         std::uint8_t padded[4] = {};  // bytes past the end read as 0, as in every reader
         std::memcpy(padded, p, std::min<std::size_t>(left, 4));
         const std::size_t length = utf8_sequence_length(padded);
-        if (length == 0) {
-            if (left >= 4 || !is_cut_short(p, left))
-                return false;
-            break;
-        }
+        if (length == 0)
+            return left < 4 && is_cut_short(p, left);
         long_sequence |= length >= 3;
         p += length;
     }
-    return long_sequence || (!is_well_formed_sjis(first, end) && !is_well_formed_euc(first, end));
+    return true;
 }
-
-}  // namespace
 
 text_code code_of_item(const std::uint8_t* p, std::size_t n)
 {
@@ -158,7 +138,7 @@ text_code detect_code(std::string_view line)
     return detect_code_from(line, 0);
 }
 
-text_code detect_code_from(std::string_view line, std::size_t start)
+text_code detect_code_from(std::string_view line, std::size_t start, utf8_scan scan)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
@@ -168,7 +148,7 @@ text_code detect_code_from(std::string_view line, std::size_t start)
     const auto or_utf8 = [&](text_code code, std::size_t first_high) {
         if (!utf8_leads.holds(bytes[first_high]))
             return code;
-        return is_utf8_line(bytes + first_high, bytes + length) ? code_utf8 : code;
+        return is_utf8_line(bytes + first_high, bytes + length, scan) ? code_utf8 : code;
     };
 
     std::size_t first_high = length;

@@ -20,6 +20,7 @@
 #include "fast/pair_table.h"
 #include "fast/run_extent.h"
 #include "fast/text_scan.h"
+#include "fast/utf8_line_scan.h"
 #include "fast/vector/conditional_move.h"
 #include "normalize/normalize.h"
 #include "read/readers.h"

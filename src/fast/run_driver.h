@@ -54,7 +54,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             before_stop_read.stop = stop;
             before_stop_read.code =
                 stop == line_start ? code_ascii
-                                   : detect_code_from({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0);
+                                   : detect_line_code({reinterpret_cast<const char*>(in + line_start), stop - line_start}, 0);
         }
         return before_stop_read.code;
     };

@@ -70,7 +70,7 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
     if (lf == nullptr)
         return true;
     std::string_view line;
-    return !line_as_read(in, start, static_cast<std::size_t>(lf - in), line) || detect_code_from(line, 0) == code_utf8;
+    return !line_as_read(in, start, static_cast<std::size_t>(lf - in), line) || detect_line_code(line, 0) == code_utf8;
 }
 
 // Whether the lead at in[i] has a continuation byte after it, which in EUC-JP text mostly

@@ -24,7 +24,7 @@ utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size
         code = code_undecided;
         return utf8_line_taken::refused;
     }
-    code = detect_code_from(line, 0);
+    code = detect_line_code(line, 0);
     if (code != code_utf8 && code != code_ascii && code != code_not_text)
         return utf8_line_taken::refused;
     if (written + output_room(to, line.size()) > room)

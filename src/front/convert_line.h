@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "detect/detect_code.h"
+#include "fast/utf8_line_scan.h"
 #include "core/code_char.h"
 #include "tavrik/tavrik.h"  // declares convert_line
 
@@ -15,7 +15,7 @@ namespace tavrik {
 // undecided. The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
 inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
 {
-    const text_code detected = detect_code_from(line, plain_prefix);
+    const text_code detected = detect_line_code(line, plain_prefix);
     return detected == code_undecided ? input_assumption : detected;
 }
 

@@ -1,0 +1,48 @@
+// scan_utf8 (detect/detect_code.h), the detector's check of the UTF-8 line rule, with ASCII
+// eight bytes a step and the three-byte sequences of Japanese text on a path of their own,
+// as a UTF-8 line is read whole; and the detector that takes it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "core/byte_words.h"
+#include "detect/detect_code.h"
+#include "read/utf8.h"
+
+namespace tavrik {
+
+inline bool scan_utf8_words(const std::uint8_t* p, const std::uint8_t* end, bool& long_sequence)
+{
+    while (end - p >= 12) {  // at least five bytes from the first 8-bit byte of the word on
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t high = word & every_byte(0x80);
+        if (high == 0) {
+            p += 8;
+            continue;
+        }
+        p += first_marked_byte(high);
+        const std::uint8_t b = p[0];
+        if (in_range(b, 0xE1, 0xEC) && is_utf8_continuation(p[1]) && is_utf8_continuation(p[2])) {
+            long_sequence = true;
+            p += 3;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(p);
+        if (length == 0)
+            return false;  // a character cut short ends the line, and five bytes are left
+        long_sequence |= length >= 3;
+        p += length;
+    }
+    return scan_utf8(p, end, long_sequence);
+}
+
+// detect_code_from with the scan above.
+inline text_code detect_line_code(std::string_view line, std::size_t start)
+{
+    return detect_code_from(line, start, scan_utf8_words);
+}
+
+}  // namespace tavrik
