@@ -432,5 +432,33 @@ TEST(line_reader, flushes_output_before_reading)
     close(output[0]);
 }
 
+// The lines that fast paths write with 0x0A ends, as they go out where lines end in CR LF:
+// each 0x0A widened, every other byte (a 0x0D too) as it is.
+TEST(copy_with_line_end, widens_each_line_end)
+{
+    struct row {
+        const char* input;
+        const char* expected;
+    };
+    const row rows[] = {
+        {"", ""},
+        {"0A", "0D 0A"},
+        {"0A 0A 0A", "0D 0A 0D 0A 0D 0A"},
+        {"61 62 0A", "61 62 0D 0A"},
+        {"0D 0A", "0D 0D 0A"},
+        {"82 A0 0A 1B 24 42 0A E3 81 82 0A", "82 A0 0D 0A 1B 24 42 0D 0A E3 81 82 0D 0A"},
+        {"61 62 63", "61 62 63"},
+    };
+    for (const row& r : rows) {
+        const std::string input = from_hex(r.input);
+        std::vector<std::uint8_t> out(2 * input.size() + 1, 0xEE);
+        const auto* in = reinterpret_cast<const std::uint8_t*>(input.data());
+        const std::uint8_t* end = copy_with_line_end(out.data(), in, input.size(), "\r\n");
+        const std::string actual(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data()));
+        EXPECT_EQ(to_hex(actual), to_hex(from_hex(r.expected))) << "input " << r.input;
+        EXPECT_EQ(out[actual.size()], 0xEE) << "input " << r.input << ": written past its end";
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -1,11 +1,13 @@
 // The line loop: runs of plain ASCII lines go out as they came in, and so do runs of UTF-8
 // lines that UTF-8 output leaves as they are; runs of Japanese lines are converted in one go
 // across their line ends, and the other lines one at a time, from the input block to the
-// output buffer with no copy in between.
+// output buffer with no copy in between. Where the output's line end is CR LF, what the
+// fast paths write goes through a buffer of their own, and each 0x0A out as CR LF.
 #include "front/convert_stream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
@@ -21,6 +23,47 @@ std::uint8_t* put_line_end(std::uint8_t* at)
     std::memcpy(at, line_end.data(), line_end.size());
     return at + line_end.size();
 }
+
+// Where the fast paths put whole lines, each ending in 0x0A: straight into the output
+// buffer where the output's line end is 0x0A; else into a buffer of its own, from which each
+// 0x0A goes out as the line end.
+class lines_out {
+public:
+    explicit lines_out(output_writer& out) : out_(out) {}
+
+    // Room for n bytes, to be filled in place; commit(end) keeps those up to end.
+    std::uint8_t* reserve(std::size_t n)
+    {
+        if constexpr (line_end == "\n")
+            return out_.reserve(n);
+        held_.resize(n);
+        return held_.data();
+    }
+    void commit(std::uint8_t* end)
+    {
+        if constexpr (line_end == "\n") {
+            out_.commit(end);
+        } else {
+            const auto size = static_cast<std::size_t>(end - held_.data());
+            out_.commit(copy_with_line_end(out_.reserve(2 * size), held_.data(), size, line_end));
+        }
+    }
+    void write(std::string_view lines)
+    {
+        if constexpr (line_end == "\n") {
+            out_.write(lines);
+        } else {
+            const auto* const bytes = reinterpret_cast<const std::uint8_t*>(lines.data());
+            out_.commit(copy_with_line_end(out_.reserve(2 * lines.size()), bytes, lines.size(), line_end));
+        }
+    }
+    // Bytes of output the buffer takes before it is written, at the least.
+    std::size_t room_left() const { return out_.room_left(); }
+
+private:
+    output_writer& out_;
+    std::vector<std::uint8_t> held_;
+};
 
 // What the line loop knows of runs of lines.
 struct run_state {
@@ -71,7 +114,7 @@ text_code code_of_first_line(std::string_view bytes, text_code input_assumption)
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
 // at a line in another code that has runs, the next run goes on in that code. Returns
 // whether it converted any; run.code is the code of the last run.
-bool convert_run(line_reader& lines, output_writer& out, text_code from, text_code output_code,
+bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code output_code,
                  text_code input_assumption, run_state& run)
 {
     // Runs are tried at most this far ahead, so that their output fits the output buffer:
@@ -123,7 +166,7 @@ bool convert_run(line_reader& lines, output_writer& out, text_code from, text_co
 
 // Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, as
 // the search read them; whether there were any.
-bool write_same_utf8_lines(line_reader& lines, output_writer& out, run_state& run)
+bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
 {
     const auto same_lines = active_kernels().same_utf8_lines;
     if (same_lines == nullptr)
@@ -177,41 +220,36 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // the code of the one before.
     // Runs of UTF-8 lines exist at every level, those of the other codes where the level
     // has them; only with those is the next line's code looked for at every line.
-    const bool runs = line_end == "\n";
-    const bool two_byte_runs = runs && active_kernels().has_runs_for(code_sjis, output_code);
+    const bool two_byte_runs = active_kernels().has_runs_for(code_sjis, output_code);
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
+    lines_out fast_out(out);
     std::string_view line;
     while (!out.failed()) {
-        if constexpr (line_end == "\n") {
-            // A plain ASCII line comes out as it is, and so does its 0x0A when that is the
-            // line end written.
-            const std::string_view plain = lines.plain_lines();
-            if (!plain.empty()) {
-                out.write(plain);
+        // A plain ASCII line comes out as it is, but for its line end.
+        const std::string_view plain = lines.plain_lines();
+        if (!plain.empty()) {
+            fast_out.write(plain);
+            continue;
+        }
+        // When a run in the last code takes nothing, it has already tried the next line's
+        // own code; else the run tried is in that code, if another.
+        if (!run.refused && has_runs_from(run.code, output_code)) {
+            if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, run))
+                continue;
+            if (convert_run(lines, fast_out, run.code, output_code, input_assumption, run))
+                continue;
+        } else if (run.refused || two_byte_runs) {
+            const text_code next_code = code_of_first_line(lines.peek_ahead(), input_assumption);
+            if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, run)) {
+                run.code = code_utf8;
+                run.refused = false;
                 continue;
             }
-            if (runs) {
-                // When a run in the last code takes nothing, it has already tried the next
-                // line's own code; else the run tried is in that code, if another.
-                if (!run.refused && has_runs_from(run.code, output_code)) {
-                    if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run))
-                        continue;
-                    if (convert_run(lines, out, run.code, output_code, input_assumption, run))
-                        continue;
-                } else if (run.refused || two_byte_runs) {
-                    const text_code next_code = code_of_first_line(lines.peek_ahead(), input_assumption);
-                    if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, out, run)) {
-                        run.code = code_utf8;
-                        run.refused = false;
-                        continue;
-                    }
-                    if (next_code != run.code && has_runs_from(next_code, output_code) &&
-                        convert_run(lines, out, next_code, output_code, input_assumption, run))
-                        continue;
-                }
-            }
+            if (next_code != run.code && has_runs_from(next_code, output_code) &&
+                convert_run(lines, fast_out, next_code, output_code, input_assumption, run))
+                continue;
         }
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))

@@ -93,6 +93,24 @@ output_writer::~output_writer()
     flush();
 }
 
+std::uint8_t* copy_with_line_end(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::string_view end)
+{
+    const std::uint8_t* const stop = from + n;
+    while (from < stop) {
+        const auto* lf = static_cast<const std::uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(stop - from)));
+        const std::size_t before = static_cast<std::size_t>((lf != nullptr ? lf : stop) - from);
+        std::memcpy(to, from, before);
+        to += before;
+        from += before;
+        if (lf != nullptr) {
+            std::memcpy(to, end.data(), end.size());
+            to += end.size();
+            ++from;
+        }
+    }
+    return to;
+}
+
 void output_writer::write(std::string_view bytes)
 {
     if (failed_)

@@ -21,6 +21,11 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
+// Copies n bytes of whole lines from `from` to `to`, each 0x0A written as end (at most two
+// bytes), so that lines converted with 0x0A ends go out with the output's own; returns the
+// end of the copy, which takes at most n bytes more.
+std::uint8_t* copy_with_line_end(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::string_view end);
+
 // Memory for a line ran out: the line is too long for the memory available.
 class line_too_long : public std::exception {
 public:
