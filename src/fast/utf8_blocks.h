@@ -206,7 +206,8 @@ alignas(16) inline constexpr std::uint8_t continuations_high[16] = {0, 0, 0, 0, 
 // the leads among them (E0 and ED are outside, so they need not count as leads).
 inline constexpr utf8_check::byte_range inside[] = {
     {0x09, 0x0A},  // TAB, LF
-    {0x20, 0xBF},  // ASCII but controls, and the continuations
+    {0x20, 0x7F},  // ASCII but controls
+    {0x80, 0xBF},  // the continuations
     {0xE1, 0xEC},
     {0xEE, 0xEF},
 };

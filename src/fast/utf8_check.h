@@ -158,13 +158,38 @@ constexpr bool ranges_follow_reader()
 }
 static_assert(ranges_follow_reader());
 
+// 0xFF in each byte of v within r. As signed bytes 0x80 is the lowest and 0x7F the
+// highest, so a range that starts at 0x80 or ends at 0x7F takes one compare.
+template <typename W>
+[[gnu::always_inline]] inline typename W::reg within(typename W::reg v, byte_range r)
+{
+    if (r.last == 0xFF)
+        return W::at_least(v, r.first);
+    if (r.first == 0x80)
+        return W::signed_below(v, static_cast<std::uint8_t>(r.last + 1));
+    if (r.last == 0x7F && r.first != 0)
+        return W::signed_above(v, static_cast<std::uint8_t>(r.first - 1));
+    return W::within(v, r.first, r.last);
+}
+
+// 0xFF in each continuation of v within r, `continuations` those of v: one that ends at
+// 0xBF is one not below its start.
+template <typename W>
+[[gnu::always_inline]] inline typename W::reg continuations_within(typename W::reg v, typename W::reg continuations,
+                                                                   byte_range r)
+{
+    if (r.last == 0xBF && r.first != 0x80)
+        return W::and_not(W::signed_below(v, r.first), continuations);
+    return within<W>(v, r);
+}
+
 // 0xFF in each byte of v that one of the rows holds.
 template <typename W, std::size_t count>
 [[gnu::always_inline]] inline typename W::reg within_any(typename W::reg v, const byte_range (&rows)[count])
 {
-    auto in = W::within(v, rows[0].first, rows[0].last);
+    auto in = within<W>(v, rows[0]);
     for (std::size_t i = 1; i < count; ++i)
-        in = W::or_(in, W::within(v, rows[i].first, rows[i].last));
+        in = W::or_(in, within<W>(v, rows[i]));
     return in;
 }
 
@@ -216,7 +241,7 @@ struct utf8_checker<W, false> {
         auto errors = W::or_(W::exclusive_or(must_continue, continuation), W::and_(continuation, W::seven_bit(prev1)));
         errors = W::or_(errors, utf8_check::within_any<W>(v, utf8_check::never_leads));
         for (const utf8_check::lead_then row : utf8_check::broken_after)
-            errors = W::or_(errors, W::and_(W::equal(prev1, row.lead), W::within(v, row.next.first, row.next.last)));
+            errors = W::or_(errors, W::and_(W::equal(prev1, row.lead), utf8_check::continuations_within<W>(v, continuation, row.next)));
         return errors;
     }
 };
