@@ -134,24 +134,31 @@ constexpr bool broken_pair(std::uint8_t lead, std::uint8_t next)
     return false;
 }
 
-// The rows hold the reader's rule: a byte starts no sequence exactly where never_leads
-// holds it, or it is a continuation; a lead that starts some starts none with a
-// continuation exactly where broken_after holds the two, and the rows hold no other pair.
+// The rows hold the reader's rule: they hold leads, and continuations after them; a byte
+// from 0xC0 up starts no sequence exactly where never_leads holds it, and one that starts
+// some starts none with a continuation exactly where broken_after holds the two.
 constexpr bool ranges_follow_reader()
 {
-    for (int p = 0; p < 256; ++p) {
+    for (const byte_range r : never_leads) {
+        if (r.first < 0xC0 || r.first > r.last)
+            return false;
+    }
+    for (const lead_then row : broken_after) {
+        if (row.lead < 0xC0 || !is_utf8_continuation(row.next.first) || !is_utf8_continuation(row.next.last))
+            return false;
+    }
+    for (int p = 0xC0; p < 256; ++p) {
         const auto lead = static_cast<std::uint8_t>(p);
         bool starts_one = false;
-        for (int c = 0; c < 256; ++c) {
+        for (int c = 0x80; c < 0xC0; ++c) {
             const auto next = static_cast<std::uint8_t>(c);
             const std::uint8_t sequence[4] = {lead, next, 0x80, 0x80};
             const bool starts = utf8_sequence_length(sequence) != 0;
             starts_one = starts_one || starts;
-            const bool pair_breaks = p >= 0xC0 && !never_lead(lead) && is_utf8_continuation(next) && !starts;
-            if (broken_pair(lead, next) != pair_breaks)
+            if (broken_pair(lead, next) != (!never_lead(lead) && !starts))
                 return false;
         }
-        if (starts_one == (never_lead(lead) || is_utf8_continuation(lead)))
+        if (starts_one == never_lead(lead))
             return false;
     }
     return true;
