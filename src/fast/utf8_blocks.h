@@ -299,7 +299,6 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
 [[gnu::noinline]] inline std::size_t same_utf8_lines(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 {
     const utf8_checker<V> check;
-    const same_lines::narrow_checker<V> narrow;
     V::reg before = V::zero();
     std::size_t at = 0;
     std::size_t line_start = 0;
@@ -315,6 +314,7 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
         const std::uint8_t last = at == 0 ? 0 : in[at - 1];
         const bool lead_across = last == 0xE0 || last == 0xED || (last == 0xEF && n - at > V::bytes && in[at] >= 0xBD);
         if ((line & (some_8_bit | long_lead)) != some_8_bit && !lead_across) {
+            const same_lines::narrow_checker<V> narrow;
             const std::size_t from = at;
             // Not zero where the block at p is not of the narrower text, its sequences
             // complete, leads_before the leads of the block before; sets leads to its own.
