@@ -900,5 +900,34 @@ TEST(reencode_fast_path, same_utf8_lines_in_the_stream_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// Every kind of fault that the UTF-8 blocks check for, and the well-formed sequences beside
+// each, with the fault at every offset in a block and across the end of one, among UTF-8
+// lines that the runs and the search take: every output code against convert_line. A 0A
+// in a row ends a line there, a lead cut short before continuations that start the next.
+TEST(reencode_fast_path, utf8_faults_at_every_offset_match_convert_line)
+{
+    const char* const faults[] = {
+        "E3 81 41", "C2 41", "F0 9F 98 41",          // a lead, then no continuation
+        "41 81 E3 81 82", "E3 81 82 82",             // a continuation after ASCII, one too many
+        "C3 A9 A9", "F0 9F 98 80 80",                // one too many after two and four bytes
+        "C0 80", "C1 BF", "C2 80",                   // overlong forms of two bytes; U+0080
+        "E0 80 80", "E0 9F BF", "E0 A0 80",          // overlong forms of three bytes; U+0800
+        "ED A0 80", "ED BF BF", "ED 9F BF",          // surrogates; U+D7FF
+        "F0 80 80 80", "F0 8F BF BF", "F0 90 80 80",  // overlong forms of four bytes; U+10000
+        "F4 90 80 80", "F4 BF BF BF", "F4 8F BF BF",  // above U+10FFFF; U+10FFFF
+        "F5 80 80 80", "F8 88 80 80 80", "FF",       // bytes no sequence starts with
+        "E3 0A 81", "E3 81 0A 82", "F0 0A 80 80",  // leads cut short by the line end, then
+        "F0 9F 0A 98", "F0 9F 98 0A 80",           // the continuations they lack
+        "C2 0A 80", "E3 0A 41 81",
+    };
+    std::string file;
+    for (const char* const fault : faults) {
+        for (std::size_t pad = 0; pad < 70; ++pad)
+            file += from_hex("E6 97 A5 E6 9C AC 0A E8 AA 9E") + std::string(pad, 'a') + from_hex(fault) +
+                    from_hex("E6 97 A5 0A");
+    }
+    expect_stream_matches_lines(file);
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -38,6 +38,7 @@ using V = vec256;
 
 #include "fast/line_runs.h"
 #include "fast/utf8_lines.h"
+#include "fast/utf8_check.h"
 #include "fast/utf8_blocks.h"
 #include "fast/plain_steps.h"
 

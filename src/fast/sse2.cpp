@@ -1,5 +1,5 @@
 // The kernels of SSE2, which every x86-64 processor has: the line loop with blocks of 16
-// bytes, and runs of whole lines 16 bytes a step.
+// bytes, and runs of whole lines 16 bytes a step, those of UTF-8 lines among them.
 #include "fast/kernel_headers.h"
 #include "fast/vector/vec128.h"
 
@@ -27,15 +27,13 @@ using V = vec128;
 
 #include "fast/line_runs.h"
 #include "fast/utf8_lines.h"
-
-// The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
-inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,
-                                       convert_utf8_line_run<code_euc>, convert_utf8_line_run<code_utf8>};
+#include "fast/utf8_check.h"
+#include "fast/utf8_blocks.h"
 
 #include "fast/run_table.h"
 
 }  // namespace sse2
 
-const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, nullptr});
+const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, sse2::same_utf8_lines});
 
 }  // namespace tavrik

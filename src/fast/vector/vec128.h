@@ -17,6 +17,7 @@ struct vec128 {
     static constexpr unsigned bytes = 16;
     static constexpr mask all = 0xFFFFu;
     static constexpr bool gathers = false;
+    static constexpr bool looks_up = false;  // no byte shuffle before SSSE3: no lookup of 16 entries
 
     static reg load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void store(std::uint8_t* p, reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -51,6 +52,8 @@ struct vec128 {
     }
 
     static mask bits(reg m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+    static bool any(reg v) { return bits(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != all; }
+    static reg saturating_sub(reg v, std::uint8_t b) { return _mm_subs_epu8(v, splat(b)); }
 
     // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
     // bytes, then one bit tested in each.
@@ -68,6 +71,13 @@ struct vec128 {
 
     // The bytes of v one back, with last before the first.
     static reg one_back(reg v, std::uint8_t last) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(last)); }
+
+    // The bytes of v n back, with the last n bytes of before ahead of them.
+    template <int n>
+    static reg back(reg v, reg before)
+    {
+        return _mm_or_si128(_mm_slli_si128(v, n), _mm_srli_si128(before, 16 - n));
+    }
 };
 
 }  // namespace tavrik

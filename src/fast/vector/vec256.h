@@ -45,6 +45,7 @@ struct vec256 {
     static constexpr unsigned bytes = 32;
     static constexpr mask all = ~0u;
     static constexpr bool gathers = true;  // put_low_three_bytes
+    static constexpr bool looks_up = true;  // lookup, by a byte shuffle
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
