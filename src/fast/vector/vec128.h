@@ -56,18 +56,42 @@ struct vec128 {
     // bytes, then one bit tested in each.
     static reg bytes_of(mask m)
     {
-        reg v = _mm_cvtsi32_si128(static_cast<int>(m & all));
-        v = _mm_unpacklo_epi8(v, v);
-        v = _mm_unpacklo_epi16(v, v);
-        v = _mm_unpacklo_epi32(v, v);
-        const reg bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
-        return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+        const reg fours = spread_by_four(m & all);
+        return bit_in_each(_mm_unpacklo_epi32(fours, fours));
+    }
+    // bytes_of for the 32 bits of m, in two: bits 0..15 and 16..31.
+    struct two_regs {
+        reg low;
+        reg high;
+    };
+    static two_regs bytes_of_two(std::uint32_t m)
+    {
+        const reg fours = spread_by_four(m);
+        return {bit_in_each(_mm_unpacklo_epi32(fours, fours)), bit_in_each(_mm_unpackhi_epi32(fours, fours))};
     }
 
     static reg select(reg m, reg yes, reg no) { return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no)); }
 
     // The bytes of v one back, with last before the first.
     static reg one_back(reg v, std::uint8_t last) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(last)); }
+    // The bytes of v one back, with the last byte of before ahead of them.
+    static reg one_back(reg v, reg before) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15)); }
+
+private:
+    // Each of the four low bytes of m four times.
+    static reg spread_by_four(std::uint32_t m)
+    {
+        const reg v = _mm_cvtsi32_si128(static_cast<int>(m));
+        const reg twos = _mm_unpacklo_epi8(v, v);
+        return _mm_unpacklo_epi16(twos, twos);
+    }
+    // 0xFF in each byte of v, a byte of bits repeated eight times, whose own bit is set:
+    // bit 0 in byte 0, bit 1 in byte 1, and so on.
+    static reg bit_in_each(reg v)
+    {
+        const reg bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
+        return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+    }
 };
 
 }  // namespace tavrik
