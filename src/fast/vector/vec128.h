@@ -31,7 +31,8 @@ struct vec128 {
     static reg and_not(reg a, reg b) { return _mm_andnot_si128(a, b); }  // ~a & b
     static reg add(reg a, reg b) { return _mm_add_epi8(a, b); }
     static reg sub(reg a, reg b) { return _mm_sub_epi8(a, b); }
-    static reg half_down(reg v) { return _mm_and_si128(_mm_srli_epi16(v, 1), splat(0x7F)); }
+    // (a + b + 1) / 2 in each byte, without losing the carry.
+    static reg average(reg a, reg b) { return _mm_avg_epu8(a, b); }
 
     static reg equal(reg v, reg w) { return _mm_cmpeq_epi8(v, w); }
     static reg equal(reg v, std::uint8_t b) { return _mm_cmpeq_epi8(v, splat(b)); }

@@ -45,7 +45,7 @@ struct vec128x2 {
     [[gnu::always_inline]] static reg and_not(reg a, reg b) { return {half::and_not(a.low, b.low), half::and_not(a.high, b.high)}; }
     [[gnu::always_inline]] static reg add(reg a, reg b) { return {half::add(a.low, b.low), half::add(a.high, b.high)}; }
     [[gnu::always_inline]] static reg sub(reg a, reg b) { return {half::sub(a.low, b.low), half::sub(a.high, b.high)}; }
-    [[gnu::always_inline]] static reg half_down(reg v) { return {half::half_down(v.low), half::half_down(v.high)}; }
+    [[gnu::always_inline]] static reg average(reg a, reg b) { return {half::average(a.low, b.low), half::average(a.high, b.high)}; }
 
     [[gnu::always_inline]] static reg equal(reg v, reg w) { return {half::equal(v.low, w.low), half::equal(v.high, w.high)}; }
     [[gnu::always_inline]] static reg equal(reg v, std::uint8_t b) { return {half::equal(v.low, b), half::equal(v.high, b)}; }

@@ -68,7 +68,8 @@ struct vec256 {
     [[gnu::always_inline]] static reg and_not(reg a, reg b) { return _mm256_andnot_si256(a, b); }  // ~a & b
     [[gnu::always_inline]] static reg add(reg a, reg b) { return _mm256_add_epi8(a, b); }
     [[gnu::always_inline]] static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }
-    [[gnu::always_inline]] static reg half_down(reg v) { return _mm256_and_si256(_mm256_srli_epi16(v, 1), splat(0x7F)); }
+    // (a + b + 1) / 2 in each byte, without losing the carry.
+    [[gnu::always_inline]] static reg average(reg a, reg b) { return _mm256_avg_epu8(a, b); }
 
     [[gnu::always_inline]] static reg equal(reg v, reg w) { return _mm256_cmpeq_epi8(v, w); }
     [[gnu::always_inline]] static reg equal(reg v, std::uint8_t b) { return _mm256_cmpeq_epi8(v, splat(b)); }
