@@ -52,6 +52,15 @@ struct vec128 {
     }
 
     static mask bits(reg m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+    // The set bits of m. Without POPCNT, which SSE2 processors may lack, std::popcount is a
+    // call into the compiler's library: the bits are added up in the register instead.
+    static int count(std::uint32_t m)
+    {
+        m -= m >> 1 & 0x55555555u;
+        m = (m & 0x33333333u) + (m >> 2 & 0x33333333u);
+        m = (m + (m >> 4)) & 0x0F0F0F0Fu;
+        return static_cast<int>((m * 0x01010101u) >> 24);
+    }
 
     // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
     // bytes, then one bit tested in each.

@@ -58,6 +58,11 @@ struct vec128x2 {
     }
 
     [[gnu::always_inline]] static mask bits(reg m) { return half::bits(m.low) | half::bits(m.high) << 16; }
+    // The set bits of m, which may be a mask widened or a seconds.
+    [[gnu::always_inline]] static int count(std::uint64_t m)
+    {
+        return half::count(static_cast<std::uint32_t>(m)) + half::count(static_cast<std::uint32_t>(m >> 32));
+    }
     [[gnu::always_inline]] static reg bytes_of(seconds m)
     {
         const auto [low, high] = half::bytes_of_two(static_cast<std::uint32_t>(m));

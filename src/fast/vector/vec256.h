@@ -88,6 +88,8 @@ struct vec256 {
     }
 
     [[gnu::always_inline]] static mask bits(reg m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+    // The set bits of m, which may be a mask widened or a seconds, by POPCNT.
+    [[gnu::always_inline]] static int count(std::uint64_t m) { return static_cast<int>(_mm_popcnt_u64(m)); }
 
     // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
     // bytes, then one bit tested in each.
