@@ -981,7 +981,7 @@ template <text_code from, bool must_settle>
             // Where the output of in[at + i] lies, less at + i, for the i up to and after a switch.
             const auto shift_at = [&](std::size_t i) {
                 const std::uint64_t before = (std::uint64_t{1} << i) - 1;
-                return shift + 3 * std::popcount(switches & before);
+                return shift + 3 * V::count(switches & before);
             };
             if (switches != 0)
                 line_runs::put_switches(out + shift + static_cast<std::ptrdiff_t>(at), converted, switches, in_pairs,
