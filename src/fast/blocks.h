@@ -70,13 +70,14 @@ template <typename V>
     const auto eight_bit = V::eight_bit(v);
     const mask high = V::bits(eight_bit);
     const auto seconds = pair_seconds<typename V::seconds>(high, carry);
-    const auto firsts = static_cast<mask>(high & ~seconds);
     const auto plain = V::within(v, 0x20, 0x7E);
     const auto trail_next = V::and_not(V::equal(next, 0x7F), V::within(next, 0x40, 0xFC));
     const auto block_lead = V::within(V::exclusive_or(v, V::splat(lead_flip)), first_flipped_lead, last_flipped_lead);
-    const mask taken_leads = V::bits(V::and_(block_lead, trail_next));
-    // A lead of a higher row or without its trail, any other byte that is not ASCII.
-    const mask stops = (firsts & ~taken_leads) | (~V::bits(V::or_(eight_bit, plain)) & V::all);
+    // A lead of a higher row or without its trail, any other byte that is not ASCII: each
+    // byte that is neither a lead taken nor printable ASCII, but for the seconds of pairs
+    // from 0x80 up (a second below that is a stop only where it is no printable ASCII).
+    const auto taken = V::or_(V::and_(block_lead, trail_next), plain);
+    const mask stops = ~V::bits(taken) & ~(high & static_cast<mask>(seconds)) & V::all;
     return {seconds, stops, eight_bit};
 }
 
