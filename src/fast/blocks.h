@@ -114,13 +114,13 @@ template <typename V>
     // Trails 0x9F and up are of the even row of the lead; 0x7F is no trail. Only the bytes
     // of pairs before the first stop count, so each lead has its trail.
     const auto even_row = V::at_least(v, 0x9F);
-    // Two rows to a lead, the flipped leads in the order of the rows: 0x81 (0xA1) to row
-    // 0x21 (EUC-JP 0xA1), 0xE0 (0xC0) to row 0x5F (0xDF).
-    const auto flipped = V::exclusive_or(v, V::splat(lead_flip));
-    const auto lead = V::sub(V::add(V::add(flipped, flipped), V::splat(0x5F)), V::at_least(next, 0x9F));
-    const auto above_7f = V::eight_bit(v);
-    const auto trail = V::sub(V::add(V::add(v, V::splat(0x61)), above_7f), V::and_(even_row, V::splat(0x5E)));
-    return V::select(V::bytes_of(marks.seconds), trail, V::select(marks.pairs, lead, v));
+    // Two rows to a lead, the flipped leads in the order of the rows: twice the flipped lead
+    // less 0xA1 takes 0x81 (0xA1) to row 0x21 (EUC-JP 0xA1), 0xE0 (0xC0) to row 0x5F (0xDF).
+    // Twice the flipped lead is the lead plus the lead with bit 6 turned over, as bits 5 and
+    // 6 of a lead are the same. What each byte of a pair adds to itself:
+    const auto to_lead = V::sub(V::add(V::exclusive_or(v, V::splat(0x40)), V::splat(0x5F)), V::at_least(next, 0x9F));
+    const auto to_trail = V::sub(V::add(V::splat(0x61), V::eight_bit(v)), V::and_(even_row, V::splat(0x5E)));
+    return V::add(v, V::select(V::bytes_of(marks.seconds), to_trail, V::and_(marks.pairs, to_lead)));
 }
 
 // EUC-JP pairs to Shift JIS; before holds the bytes one back. Other bytes unchanged.
