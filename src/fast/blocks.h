@@ -123,7 +123,8 @@ template <typename V>
     return V::add(v, V::select(V::bytes_of(marks.seconds), to_trail, V::and_(marks.pairs, to_lead)));
 }
 
-// EUC-JP pairs to Shift JIS; before holds the bytes one back. Other bytes unchanged.
+// EUC-JP pairs to Shift JIS; before holds the bytes one back, at the second bytes of the
+// pairs at least. Other bytes unchanged.
 template <typename V>
 [[gnu::always_inline]] inline typename V::reg euc_to_sjis(typename V::reg v, typename V::reg before, const block_marks<V>& marks)
 {
@@ -171,8 +172,10 @@ template <typename V, text_code from, text_code to>
         auto converted = v;
         if constexpr (from == code_sjis && to == code_euc)
             converted = sjis_to_euc<V>(v, next, marks);
-        else if constexpr (from != code_sjis && to == code_sjis)
+        else if constexpr (from == code_euc && to == code_sjis)
             converted = euc_to_sjis<V>(v, V::one_back(v, last), marks);
+        else if constexpr (from == code_jis && to == code_sjis)  // pairs from byte 0 on
+            converted = euc_to_sjis<V>(v, V::first_at_second(v), marks);
         V::store(out, converted);
         if (marks.stops != 0) {
             const auto done = static_cast<std::size_t>(std::countr_zero(marks.stops));

@@ -84,6 +84,9 @@ struct vec128 {
 
     // The bytes of v one back, with last before the first.
     static reg one_back(reg v, std::uint8_t last) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(last)); }
+    // The bytes of v one back within each two bytes from an even one: in pairs that start
+    // at the even bytes, each first byte at its second.
+    static reg first_at_second(reg v) { return _mm_slli_epi16(v, 8); }
     // The bytes of v one back, with the last byte of before ahead of them.
     static reg one_back(reg v, reg before) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15)); }
 

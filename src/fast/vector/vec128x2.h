@@ -73,6 +73,7 @@ struct vec128x2 {
         return {half::select(m.low, yes.low, no.low), half::select(m.high, yes.high, no.high)};
     }
 
+    [[gnu::always_inline]] static reg first_at_second(reg v) { return {half::first_at_second(v.low), half::first_at_second(v.high)}; }
     // The bytes of v one back, with last before the first.
     [[gnu::always_inline]] static reg one_back(reg v, std::uint8_t last)
     {

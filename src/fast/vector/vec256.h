@@ -161,6 +161,10 @@ struct vec256 {
         return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - n);
     }
 
+    // The bytes of v one back within each two bytes from an even one: in pairs that start
+    // at the even bytes, each first byte at its second.
+    [[gnu::always_inline]] static reg first_at_second(reg v) { return _mm256_slli_epi16(v, 8); }
+
     // The bytes of v one back, with last before the first.
     [[gnu::always_inline]] static reg one_back(reg v, std::uint8_t last)
     {
