@@ -52,6 +52,13 @@ static_assert(last_block_row <= last_unchanged_row);
 inline constexpr std::uint8_t last_block_lead = static_cast<std::uint8_t>(jis_to_sjis_pair(last_block_row << 8 | 0x21) >> 8);
 static_assert(last_block_lead == 0xEF);
 
+// The leads of the blocks, 0x81..0x9F and 0xE0..last_block_lead, with bit 5 turned over:
+// one range, 0xA1..0xCF, whose lead bytes come out in the order of their rows.
+inline constexpr std::uint8_t lead_flip = 0x20;
+inline constexpr std::uint8_t first_flipped_lead = 0x81 ^ lead_flip;
+inline constexpr std::uint8_t last_flipped_lead = last_block_lead ^ lead_flip;
+static_assert((0x9F ^ lead_flip) + 1 == (0xE0 ^ lead_flip) && first_flipped_lead < last_flipped_lead);
+
 // Shift JIS: pairs of those rows and printable ASCII; next holds the bytes one further on.
 // Pairs start at the 8-bit bytes: up to the first stop a run of them pairs off from its start
 // as a run of lead bytes would, since an 8-bit byte where a lead should be that is none is a
@@ -63,12 +70,14 @@ template <typename V>
     const auto eight_bit = V::eight_bit(v);
     const mask high = V::bits(eight_bit);
     const auto seconds = pair_seconds<typename V::seconds>(high, carry);
-    const auto firsts = static_cast<mask>(high & ~seconds);
-    const mask plain = V::bits(V::within(v, 0x20, 0x7E));
-    const mask trail_next = V::bits(V::and_not(V::equal(next, 0x7F), V::within(next, 0x40, 0xFC)));
-    const mask block_leads = V::bits(V::or_(V::within(v, 0x81, 0x9F), V::within(v, 0xE0, last_block_lead)));
-    // A lead of a higher row or without its trail, any other byte that is not ASCII.
-    const mask stops = (firsts & ~(block_leads & trail_next)) | (~(high | plain) & V::all);
+    const auto plain = V::within(v, 0x20, 0x7E);
+    const auto trail_next = V::and_not(V::equal(next, 0x7F), V::within(next, 0x40, 0xFC));
+    const auto block_lead = V::within(V::exclusive_or(v, V::splat(lead_flip)), first_flipped_lead, last_flipped_lead);
+    // A lead of a higher row or without its trail, any other byte that is not ASCII: each
+    // byte that is neither a lead taken nor printable ASCII, but for the seconds of pairs
+    // from 0x80 up (a second below that is a stop only where it is no printable ASCII).
+    const auto taken = V::or_(V::and_(block_lead, trail_next), plain);
+    const mask stops = ~V::bits(taken) & ~(high & static_cast<mask>(seconds)) & V::all;
     return {seconds, stops, eight_bit};
 }
 
@@ -102,26 +111,32 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline typename V::reg sjis_to_euc(typename V::reg v, typename V::reg next, const block_marks<V>& marks)
 {
-    // Trails 0x9F and up are of the even row of the lead; 0x7F is no trail.
-    const auto even_row = V::within(v, 0x9F, 0xFC);
-    const auto lead_base = V::select(V::within(v, 0x81, 0x9F), V::splat(0x9F), V::splat(0x1F));  // -0x61, -0xE1
-    const auto lead = V::sub(V::add(V::add(v, v), lead_base), V::within(next, 0x9F, 0xFC));
-    const auto above_7f = V::eight_bit(v);
-    const auto trail = V::sub(V::add(V::add(v, V::splat(0x61)), above_7f), V::and_(even_row, V::splat(0x5E)));
-    return V::select(V::bytes_of(marks.seconds), trail, V::select(marks.pairs, lead, v));
+    // Trails 0x9F and up are of the even row of the lead; 0x7F is no trail. Only the bytes
+    // of pairs before the first stop count, so each lead has its trail.
+    const auto even_row = V::at_least(v, 0x9F);
+    // Two rows to a lead, the flipped leads in the order of the rows: twice the flipped lead
+    // less 0xA1 takes 0x81 (0xA1) to row 0x21 (EUC-JP 0xA1), 0xE0 (0xC0) to row 0x5F (0xDF).
+    // Twice the flipped lead is the lead plus the lead with bit 6 turned over, as bits 5 and
+    // 6 of a lead are the same. What each byte of a pair adds to itself:
+    const auto to_lead = V::sub(V::add(V::exclusive_or(v, V::splat(0x40)), V::splat(0x5F)), V::at_least(next, 0x9F));
+    const auto to_trail = V::sub(V::add(V::splat(0x61), V::eight_bit(v)), V::and_(even_row, V::splat(0x5E)));
+    return V::add(v, V::select(V::bytes_of(marks.seconds), to_trail, V::and_(marks.pairs, to_lead)));
 }
 
-// EUC-JP pairs to Shift JIS; before holds the bytes one back. Other bytes unchanged.
+// EUC-JP pairs to Shift JIS; before holds the bytes one back, at the second bytes of the
+// pairs at least. Other bytes unchanged.
 template <typename V>
 [[gnu::always_inline]] inline typename V::reg euc_to_sjis(typename V::reg v, typename V::reg before, const block_marks<V>& marks)
 {
-    // Two rows to a lead: rows 0x21..0x5E from 0x81, rows 0x5F.. from 0xE0.
-    const auto half = V::half_down(V::sub(v, V::splat(0x81)));
-    const auto lead = V::add(half, V::select(V::within(v, 0xA1, 0xDE), V::splat(0x71), V::splat(0xB1)));
-    // The trail follows the row's parity: odd rows skip 0x7F, even rows start at 0x9F.
+    // Two rows to a lead: rows 0x21..0x5E from 0x81, as (0xA1 + 0x61) / 2 is 0x81, rows
+    // 0x5F.. from 0xE0, 0x40 further on. Only the bytes of pairs before the first stop
+    // count, all of them 0xA1..0xFE.
+    const auto lead = V::add(V::average(v, V::splat(0x60)), V::and_(V::at_least(v, 0xDF), V::splat(0x40)));
+    // The trail follows the row's parity: even rows start at 0x9F, 2 below the second byte;
+    // odd rows 0x5F below that, one less from 0xE0 on, where they skip 0x7F.
     const auto odd_row = V::equal(V::and_(before, V::splat(1)), V::splat(1));
-    const auto odd_trail = V::sub(V::add(v, V::splat(0x9F)), V::within(v, 0xE0, 0xFE));
-    const auto trail = V::select(odd_row, odd_trail, V::sub(v, V::splat(2)));
+    const auto odd_step = V::add(V::splat(0x5F), V::at_least(v, 0xE0));
+    const auto trail = V::sub(V::sub(v, V::splat(2)), V::and_(odd_row, odd_step));
     return V::select(V::bytes_of(marks.seconds), trail, V::select(marks.pairs, lead, v));
 }
 
@@ -157,8 +172,10 @@ template <typename V, text_code from, text_code to>
         auto converted = v;
         if constexpr (from == code_sjis && to == code_euc)
             converted = sjis_to_euc<V>(v, next, marks);
-        else if constexpr (from != code_sjis && to == code_sjis)
+        else if constexpr (from == code_euc && to == code_sjis)
             converted = euc_to_sjis<V>(v, V::one_back(v, last), marks);
+        else if constexpr (from == code_jis && to == code_sjis)  // pairs from byte 0 on
+            converted = euc_to_sjis<V>(v, V::first_at_second(v), marks);
         V::store(out, converted);
         if (marks.stops != 0) {
             const auto done = static_cast<std::size_t>(std::countr_zero(marks.stops));

@@ -38,7 +38,7 @@ template <text_code to>
                 const block_marks<V> marks = jis_kanji_marks<V>(v);
                 stops = marks.stops;
                 const V::reg euc = V::or_(v, V::splat(0x80));
-                converted = to == code_euc ? euc : euc_to_sjis<V>(euc, V::one_back(euc, 0), marks);
+                converted = to == code_euc ? euc : euc_to_sjis<V>(euc, V::first_at_second(euc), marks);
             } else {
                 const V::mask lfs = V::bits(V::equal(v, line_feed));
                 stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs) & V::all;

@@ -64,7 +64,7 @@ template <text_code to, bool crlf>
                                              exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
-        return put.shift + 3 * std::popcount(put.switches & before_line);
+        return put.shift + 3 * V::count(put.switches & before_line);
     } else {
         return put.shift - std::popcount(put.dropped & before_line);
     }
@@ -168,7 +168,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         if constexpr (to == code_utf8)
             p.shift = (put.utf8.end - io.out) - static_cast<std::ptrdiff_t>(at + first_bit(stops));
         else if constexpr (to == code_jis)
-            p.shift += 3 * std::popcount(put.switches);
+            p.shift += 3 * V::count(put.switches);
         else
             p.shift -= std::popcount(dropped);
         if (stops != 0) {

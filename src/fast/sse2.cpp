@@ -1,7 +1,8 @@
 // The kernels of SSE2, which every x86-64 processor has: the line loop with blocks of 16
-// bytes, and runs of whole lines 16 bytes a step, those of UTF-8 lines among them.
+// bytes, and runs of whole lines 32 bytes a step in two registers, those of UTF-8 lines
+// among them.
 #include "fast/kernel_headers.h"
-#include "fast/vector/vec128.h"
+#include "fast/vector/vec128x2.h"
 
 namespace tavrik {
 namespace sse2 {
@@ -23,7 +24,7 @@ void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
 #include "fast/line_loop.h"
 
-using V = vec128;
+using V = vec128x2;  // the runs pay their bookkeeping once for 32 bytes
 
 #include "fast/line_runs.h"
 #include "fast/utf8_lines.h"

@@ -69,7 +69,8 @@ struct vec256 {
     [[gnu::always_inline]] static reg and_not(reg a, reg b) { return _mm256_andnot_si256(a, b); }  // ~a & b
     [[gnu::always_inline]] static reg add(reg a, reg b) { return _mm256_add_epi8(a, b); }
     [[gnu::always_inline]] static reg sub(reg a, reg b) { return _mm256_sub_epi8(a, b); }
-    [[gnu::always_inline]] static reg half_down(reg v) { return _mm256_and_si256(_mm256_srli_epi16(v, 1), splat(0x7F)); }
+    // (a + b + 1) / 2 in each byte, without losing the carry.
+    [[gnu::always_inline]] static reg average(reg a, reg b) { return _mm256_avg_epu8(a, b); }
 
     [[gnu::always_inline]] static reg equal(reg v, reg w) { return _mm256_cmpeq_epi8(v, w); }
     [[gnu::always_inline]] static reg equal(reg v, std::uint8_t b) { return _mm256_cmpeq_epi8(v, splat(b)); }
@@ -88,6 +89,8 @@ struct vec256 {
     }
 
     [[gnu::always_inline]] static mask bits(reg m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+    // The set bits of m, which may be a mask widened or a seconds, by POPCNT.
+    [[gnu::always_inline]] static int count(std::uint64_t m) { return static_cast<int>(_mm_popcnt_u64(m)); }
 
     // 0xFF in byte i of the result for each bit i of m: each byte of m spread over eight
     // bytes, then one bit tested in each.
@@ -158,6 +161,10 @@ struct vec256 {
     {
         return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 16 - n);
     }
+
+    // The bytes of v one back within each two bytes from an even one: in pairs that start
+    // at the even bytes, each first byte at its second.
+    [[gnu::always_inline]] static reg first_at_second(reg v) { return _mm256_slli_epi16(v, 8); }
 
     // The bytes of v one back, with last before the first.
     [[gnu::always_inline]] static reg one_back(reg v, std::uint8_t last)
