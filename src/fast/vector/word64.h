@@ -111,8 +111,9 @@ struct words {
     static constexpr bool gathers = false;
     // Which runs of lines beat the line loop on words: those of JIS lines into the two-byte
     // codes. Runs of Shift JIS and EUC-JP lines take more steps a byte than the line loop's
-    // pair tables; runs of JIS lines into UTF-8 gain less in JIS text than they lose in
-    // text of mixed codes, where each is tried and refused after a JIS line.
+    // pair tables. A run is tried after each JIS line, and where the next line is in
+    // another code, refused: runs of JIS lines into UTF-8 gain less in JIS text than such
+    // tries cost in text of mixed codes.
     static constexpr bool runs_pay(text_code from, text_code to) { return from == code_jis && to != code_utf8; }
 
     // What a comparison gives: 0x80 in each byte where it holds, 0 elsewhere, which is
