@@ -630,6 +630,8 @@ TEST(reencode_fast_path, refused_lines_read_as_runs_say)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     std::vector<std::uint8_t> out(4 * 4096 + 64);
     for (const auto& run : runs) {
+        if (run.run == nullptr)
+            continue;  // a level may write such lines by the line loop instead
         std::size_t told = 0;
         for (std::size_t start = 0; start < file.size(); start = std::min(file.find('\n', start), file.size()) + 1) {
             const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data());

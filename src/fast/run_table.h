@@ -2,11 +2,24 @@
 // from, to, must_settle and crlf. Included by each vector level's file inside its namespace,
 // after the runs.
 
+// Whether the runs of lines read in `from` and written in `to` on W beat the line loop at
+// its level: all of them, where the type does not say.
+template <typename W>
+constexpr bool runs_pay(text_code from, text_code to)
+{
+    if constexpr (requires { W::runs_pay(from, to); })
+        return W::runs_pay(from, to);
+    else
+        return true;
+}
+
 // The run for each from, to, must_settle and crlf.
 template <text_code from, text_code to, bool must_settle, bool crlf>
 constexpr run_fn run_of()
 {
     if constexpr (!has_line_runs(from, to))
+        return nullptr;
+    else if constexpr (!runs_pay<V>(from, to))
         return nullptr;
     else if constexpr (to == code_utf8 && from != code_jis && !V::gathers)
         return nullptr;  // without gathered pairs, the line loop writes such lines for less

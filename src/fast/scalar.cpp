@@ -1,6 +1,8 @@
-// The kernels without vector instructions: the line loop with its pair tables and ASCII
-// words, no blocks and no runs of lines. What any processor runs.
+// The kernels without vector instructions, which any processor runs: the line loop with its
+// pair tables and ASCII words, no blocks, and the runs of whole lines that pay on plain
+// words (vector/word64.h says which), 16 bytes a step.
 #include "fast/kernel_headers.h"
+#include "fast/vector/word64.h"
 
 namespace tavrik {
 namespace scalar {
@@ -17,15 +19,20 @@ template <text_code from, text_code to>
 void wide_blocks(const std::uint8_t*&, std::uint8_t*&, const std::uint8_t*);
 
 #include "fast/line_loop.h"
+
+using V = word128;
+
+#include "fast/line_runs.h"
 #include "fast/utf8_lines.h"
 
 // The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
 inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,
                                        convert_utf8_line_run<code_euc>, convert_utf8_line_run<code_utf8>};
 
+#include "fast/run_table.h"
+
 }  // namespace scalar
 
-const fast_kernels scalar_kernels = {vector_level::scalar, scalar::write_line, {}, false, nullptr,
-                                     {scalar::utf8_runs[0], scalar::utf8_runs[1], scalar::utf8_runs[2], scalar::utf8_runs[3]}, nullptr};
+const fast_kernels scalar_kernels = scalar::with_runs({vector_level::scalar, scalar::write_line, {}, true, nullptr, {}, nullptr});
 
 }  // namespace tavrik
