@@ -16,6 +16,7 @@ namespace avx2 {
 
 constexpr bool level_has_blocks = true;
 constexpr bool level_has_wide_blocks = true;
+constexpr bool level_has_utf8_blocks = true;
 
 template <text_code from, text_code to>
 [[gnu::always_inline]] inline void narrow_blocks(const std::uint8_t*& at, std::uint8_t*& out, const std::uint8_t* end)
@@ -40,6 +41,7 @@ using V = vec256;
 #include "fast/utf8_lines.h"
 #include "fast/utf8_check.h"
 #include "fast/utf8_blocks.h"
+#include "fast/run_driver.h"
 #include "fast/plain_steps.h"
 
 #include "fast/run_table.h"

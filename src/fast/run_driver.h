@@ -21,7 +21,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
 [[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 {
     using namespace line_runs;
-    static_assert(!(crlf && (to == code_jis || from == code_jis)) && !(must_settle && from == code_jis));
+    static_assert(!(crlf && (to == code_jis || from == code_jis || from == code_utf8)) &&
+                  !(must_settle && (from == code_jis || from == code_utf8)));
     using reading = std::conditional_t<from == code_jis, jis_reading,
                                        std::conditional_t<from == code_sjis, sjis_reading, euc_reading>>;
     // A block, read again after each dropped CR or switch. Only its first half is stored to;
@@ -29,10 +30,11 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     // every run.
     alignas(V::bytes) std::uint8_t scratch[2 * V::bytes];
     V::store_aligned(scratch + V::bytes, V::zero());
-    const run_io io{in, n, out, to == code_utf8 ? pair_table<reading, utf8_steps>() : nullptr, scratch};
+    const run_io io{in, n, out, to == code_utf8 && from != code_utf8 ? pair_table<reading, utf8_steps>() : nullptr,
+                    scratch};
     run_position p;
     std::size_t utf8_refused = SIZE_MAX;
-    utf8_check checked;
+    line_runs::utf8_check checked;
     widened_line widened;
     std::size_t escaped_line = SIZE_MAX;  // JIS: the start of the last line with an escape
     text_code next_code = code_undecided;
@@ -58,6 +60,15 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         }
         return before_stop_read.code;
     };
+    // UTF-8 lines: the blocks of the level, where it has them, then the lines one at a time.
+    if constexpr (from == code_utf8) {
+        block_end ended = block_end::input_end;
+        if constexpr (level_has_utf8_blocks)
+            ended = take_utf8_blocks<to>(io, p, next_code);
+        if (ended == block_end::input_end)
+            ended = take_utf8_lines<to>(io, p, next_code);
+        return line_extent(p, ended == block_end::refused);
+    }
     for (;;) {
         // The blocks look for the start of a UTF-8 line past their first byte (the one after
         // a block is the next one's first): at the input's start and after a line taken at a
@@ -81,7 +92,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             return line_extent(p, true);
         if (ended == block_end::check)
             continue;
-        if (ended == block_end::input_end)
+        if (ended == block_end::input_end || ended == block_end::full)
             return line_extent(p, false);
         stop_end at_stop;
         if constexpr (from == code_jis)

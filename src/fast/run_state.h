@@ -32,10 +32,11 @@ struct widened_line {
 };
 
 // Whether the output of a run changes length within a block, so that where the output of
-// each line start lies is followed as the blocks go: JIS input and output, UTF-8 output, and
+// each line start lies is followed as the blocks go: JIS and UTF-8 input and output, and
 // blocks that drop the CR of a CR LF.
 template <text_code from, text_code to, bool crlf>
-inline constexpr bool follows_line_output = crlf || from == code_jis || to == code_utf8 || to == code_jis;
+inline constexpr bool follows_line_output =
+    crlf || from == code_jis || from == code_utf8 || to == code_utf8 || to == code_jis;
 
 // What a block wrote, as far as it tells where the output of its bytes lies: where it
 // starts, the CRs it dropped, the escapes before its switches between ASCII and kanji
@@ -54,9 +55,9 @@ struct block_output {
 };
 
 // How the blocks ended: at a stop within one; at a block that left the loop for the UTF-8
-// check, to be taken again; at the line at line_start, which the run does not take; or
-// with the input, where no whole block is left.
-enum class block_end { stop, check, refused, input_end };
+// check, to be taken again; at the line at line_start, which the run does not take; before
+// a line whose output might not fit; or with the input, where no whole block is left.
+enum class block_end { stop, check, refused, full, input_end };
 
 // How the character at a stop was taken: the run goes on after it (a widened katakana, the
 // rest of the line by the line loop's steps, or the CR LF that ends a line in JIS); it ends

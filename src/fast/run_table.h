@@ -51,8 +51,10 @@ constexpr void fill_runs_from(fast_kernels& kernels)
 // kernels with the level's runs of lines, those of UTF-8 lines among them.
 constexpr fast_kernels with_runs(fast_kernels kernels)
 {
-    for (int t = 0; t < 4; ++t)
-        kernels.utf8_runs[t] = utf8_runs[t];
+    kernels.utf8_runs[0] = convert_line_run<code_utf8, code_jis, false, false>;
+    kernels.utf8_runs[1] = convert_line_run<code_utf8, code_sjis, false, false>;
+    kernels.utf8_runs[2] = convert_line_run<code_utf8, code_euc, false, false>;
+    kernels.utf8_runs[3] = convert_line_run<code_utf8, code_utf8, false, false>;
     kernels.has_runs = true;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);

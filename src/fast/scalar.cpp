@@ -11,6 +11,7 @@ namespace scalar {
 
 constexpr bool level_has_blocks = false;
 constexpr bool level_has_wide_blocks = false;
+constexpr bool level_has_utf8_blocks = false;
 
 // Never called: the line loop asks level_has_blocks first.
 template <text_code from, text_code to>
@@ -24,10 +25,7 @@ using V = word128;
 
 #include "fast/line_runs.h"
 #include "fast/utf8_lines.h"
-
-// The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
-inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert_utf8_line_run<code_sjis>,
-                                       convert_utf8_line_run<code_euc>, convert_utf8_line_run<code_utf8>};
+#include "fast/run_driver.h"
 
 #include "fast/run_table.h"
 

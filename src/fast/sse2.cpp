@@ -11,6 +11,7 @@ namespace sse2 {
 
 constexpr bool level_has_blocks = true;
 constexpr bool level_has_wide_blocks = false;
+constexpr bool level_has_utf8_blocks = true;
 
 template <text_code from, text_code to>
 [[gnu::always_inline]] inline void narrow_blocks(const std::uint8_t*& at, std::uint8_t*& out, const std::uint8_t* end)
@@ -30,6 +31,7 @@ using V = vec128x2;  // the runs pay their bookkeeping once for 32 bytes
 #include "fast/utf8_lines.h"
 #include "fast/utf8_check.h"
 #include "fast/utf8_blocks.h"
+#include "fast/run_driver.h"
 
 #include "fast/run_table.h"
 

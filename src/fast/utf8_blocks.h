@@ -84,14 +84,21 @@ template <typename Take>
     return true;
 }
 
-// convert_utf8_line_run a block a step: the blocks check UTF-8 across the line ends, at
-// which a line is sorted by what they showed of it. A well-formed line with a long lead
-// and none of the bytes that may decide it otherwise is UTF-8, as the detector would find;
-// one without 8-bit bytes is ASCII. Written as UTF-8 those go out as they are, but for
-// half-width katakana, in spans of many lines; any other line is read by the detector.
+namespace line_runs {
+
+// The blocks of a run of UTF-8 lines from the start of the input on, a block a step, which
+// moves p past the lines they take: the blocks check UTF-8 across the line ends, at which a
+// line is sorted by what they showed of it. A well-formed line with a long lead and none of
+// the bytes that may decide it otherwise is UTF-8, as the detector would find; one without
+// 8-bit bytes is ASCII. Written as UTF-8 those go out as they are, but for half-width
+// katakana, in spans of many lines; any other line is read by the detector (take_utf8_line,
+// which sets next_code where it refuses the line).
 template <text_code to>
-[[gnu::noinline]] run_extent convert_utf8_line_blocks(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
+[[gnu::always_inline]] inline block_end take_utf8_blocks(const run_io& io, run_position& p, text_code& next_code)
 {
+    const std::uint8_t* const in = io.in;
+    const std::size_t n = io.n;
+    std::uint8_t* const out = io.out;
     const std::size_t room = run_room(to, n);
     const utf8_checker<V> check;
     V::reg before = V::zero();  // the line start before the first block: ASCII before it
@@ -105,7 +112,7 @@ template <text_code to>
         written += line_start - copied_from;
         copied_from = line_start;
     };
-    run_extent stopped(0, 0, false);  // where take_line ended the run
+    block_end stopped = block_end::full;  // how take_line ended the run
     // Takes the line that ends at lf, of which the blocks have shown `shown`.
     const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
@@ -116,19 +123,16 @@ template <text_code to>
         }
         flush();
         if (utf8) {
-            if (written + output_room(to, lf - line_start) > room) {
-                stopped = run_extent(line_start, written, false);
+            if (written + output_room(to, lf - line_start) > room)
                 return false;
-            }
             const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
             std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
             *end = line_feed;
             written = static_cast<std::size_t>(end + 1 - out);
         } else {
-            text_code code = code_undecided;
-            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, code);
+            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, next_code);
             if (taken != utf8_line_taken::taken) {
-                stopped = run_extent(line_start, written, taken == utf8_line_taken::refused, false, code);
+                stopped = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
                 return false;
             }
         }
@@ -161,13 +165,20 @@ template <text_code to>
                 continue;
             }
         }
-        if (!sort_lines(block, at, line, take_line))
+        if (!sort_lines(block, at, line, take_line)) {
+            p.line_start = line_start;
+            p.line_shift = static_cast<std::ptrdiff_t>(written) - static_cast<std::ptrdiff_t>(line_start);
             return stopped;
+        }
         at += V::bytes;
     }
     flush();
-    return convert_utf8_lines_from<to>(in, n, out, line_start, written);
+    p.line_start = line_start;
+    p.line_shift = static_cast<std::ptrdiff_t>(written) - static_cast<std::ptrdiff_t>(line_start);
+    return block_end::input_end;
 }
+
+}  // namespace line_runs
 
 namespace same_lines {
 
@@ -295,7 +306,7 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
 // none of the bytes that leave a line to the detector and no half-width katakana. Each block
 // is stored to out as it is checked, so the lines go out as they were read, and cost no
 // copy of their own. It ends before the first other line, and may leave lines in the last
-// block, where convert_utf8_line_blocks goes on.
+// block, where the run of UTF-8 lines goes on.
 [[gnu::noinline]] inline std::size_t same_utf8_lines(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
 {
     const utf8_checker<V> check;
@@ -384,6 +395,3 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
     }
 }
 
-// The UTF-8 runs by output code, as fast_kernels::utf8_runs holds them.
-inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_blocks<code_jis>, convert_utf8_line_blocks<code_sjis>,
-                                       convert_utf8_line_blocks<code_euc>, convert_utf8_line_blocks<code_utf8>};

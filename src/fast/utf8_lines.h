@@ -1,7 +1,8 @@
-// Runs of whole lines that the detector reads as UTF-8, with the lines of ASCII or not text
-// among them: each line is read by the detector and written by the line loop straight
-// from the input block, without the line reader's steps in between. Included by every
-// level's file after the line loop, inside its namespace.
+// The runs of whole lines that the detector reads as UTF-8, with the lines of ASCII or not
+// text among them, one line at a time: each line is read by the detector and written by the
+// line loop straight from the input block, without the line reader's steps in between.
+// Included by every level's file after the line loop and the parts of the runs, inside its
+// namespace.
 //
 // Rules restated here, and where each is stated:
 //   the text-mode line rules: CR of a CR LF dropped,
@@ -41,31 +42,35 @@ utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size
     return utf8_line_taken::taken;
 }
 
-// Converts the whole lines of in[at..n) that are UTF-8, ASCII or not text, to out + written,
-// where out has run_room(to, n) bytes; returns the size of the lines from in[0] on and of
-// their output, as the other runs do. It ends at a line of another code, telling the code
-// where the detector decides it, and before a line whose output might not fit.
+namespace line_runs {
+
+// The lines of a run of UTF-8 lines from p.line_start on that are UTF-8, ASCII or not text,
+// one at a time, which moves p past them (its line_shift the output of its line start, less
+// it): up to a line of another code, setting next_code where the detector decides it, and
+// before a line whose output might not fit. Where the level has UTF-8 blocks they come
+// first, and leave the lines of the last block to this.
 template <text_code to>
-run_extent convert_utf8_lines_from(const std::uint8_t* in, std::size_t n, std::uint8_t* out, std::size_t at,
-                                   std::size_t written)
+[[gnu::always_inline]] inline block_end take_utf8_lines(const run_io& io, run_position& p, text_code& next_code)
 {
-    const std::size_t room = run_room(to, n);
+    const std::size_t room = run_room(to, io.n);
+    std::size_t at = p.line_start;
+    auto written = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + p.line_shift);
+    block_end ended = block_end::input_end;
     for (;;) {
-        const auto* const found = static_cast<const std::uint8_t*>(std::memchr(in + at, line_feed, n - at));
+        const auto* const found = static_cast<const std::uint8_t*>(std::memchr(io.in + at, line_feed, io.n - at));
         if (found == nullptr)
-            return run_extent(at, written, false);
-        const auto lf = static_cast<std::size_t>(found - in);
-        text_code code = code_undecided;
-        const utf8_line_taken taken = take_utf8_line<to>(in, at, lf, out, written, room, code);
-        if (taken != utf8_line_taken::taken)
-            return run_extent(at, written, taken == utf8_line_taken::refused, false, code);
+            break;
+        const auto lf = static_cast<std::size_t>(found - io.in);
+        const utf8_line_taken taken = take_utf8_line<to>(io.in, at, lf, io.out, written, room, next_code);
+        if (taken != utf8_line_taken::taken) {
+            ended = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
+            break;
+        }
         at = lf + 1;
     }
+    p.line_start = at;
+    p.line_shift = static_cast<std::ptrdiff_t>(written) - static_cast<std::ptrdiff_t>(at);
+    return ended;
 }
 
-// The run of UTF-8 lines one line at a time, for the levels without blocks of them.
-template <text_code to>
-[[gnu::noinline]] run_extent convert_utf8_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
-{
-    return convert_utf8_lines_from<to>(in, n, out, 0, 0);
-}
+}  // namespace line_runs
