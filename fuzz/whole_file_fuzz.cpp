@@ -152,7 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.append(plain_convert_line(line, output, assumption)).append(line_end);
     require(written == expected, "the output is the converted lines, each with its line end");
 
-    // The line loop of the tool, with its runs of lines converted in one go, writes the same.
+    // The line loop of the tool, with its runs of lines converted in one go, writes the same
+    // but for the lines that their context reads as UTF-8.
+    std::string expected_stream;
+    line_context context;
+    for (const std::string& line : expected_lines)
+        expected_stream.append(plain_convert_next_line(context, line, output, assumption)).append(line_end);
     const int stream_input = open_input();
     const int stream_output = memfd_create("tavrik-fuzz-stream", 0);
     require(stream_output >= 0, "memfd_create");
@@ -163,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.flush();
         require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
     }
-    require(contents(stream_output) == expected, "the line loop writes the converted lines");
+    require(contents(stream_output) == expected_stream, "the line loop writes the converted lines in their context");
     close(stream_input);
     close(stream_output);
     return 0;

@@ -293,11 +293,12 @@ std::string expected_output(const std::string& file, text_code output, text_code
     }
     std::string out;
     std::size_t start = 0;
+    line_context context;  // each line read as the lines before leave it
     while (start < text.size()) {
         std::size_t lf = text.find('\n', start);
         if (lf == std::string::npos)
             lf = text.size();
-        out += convert_line(std::string_view(text).substr(start, lf - start), output, assumption);
+        out += plain_convert_next_line(context, std::string_view(text).substr(start, lf - start), output, assumption);
         out += line_end;
         start = lf + 1;
     }
@@ -634,7 +635,7 @@ TEST(reencode_fast_path, refused_lines_read_as_runs_say)
             continue;  // a level may write such lines by the line loop instead
         std::size_t told = 0;
         for (std::size_t start = 0; start < file.size(); start = std::min(file.find('\n', start), file.size()) + 1) {
-            const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data());
+            const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data(), false);
             if (!done.refused() || done.next_code() == code_undecided)
                 continue;
             ++told;
@@ -723,7 +724,7 @@ TEST(reencode_fast_path, utf8_runs_write_what_codecs_give)
         const std::string input = from_hex(c.input) + std::string(70, 'z');
         const std::size_t room = run_room(code_utf8, input.size());
         std::vector<std::uint8_t> out(room + 64, 0xA5);
-        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data());
+        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data(), false);
         const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
         EXPECT_EQ(done.in(), c.taken) << c.name;
         EXPECT_EQ(to_hex(written), to_hex(from_hex(c.expected))) << c.name;

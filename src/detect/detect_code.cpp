@@ -84,16 +84,19 @@ bool is_cut_short(const std::uint8_t* p, std::size_t left)
     return false;
 }
 
-// Whether a line the two-byte codes might read, whose first 8-bit byte is at p, is UTF-8:
-// well-formed (a last character cut short by the line end aside), and either with a
-// sequence of three or four bytes or well-formed in neither of the two-byte codes, whose
-// pairs two-byte sequences can look like.
-bool is_utf8_line(const std::uint8_t* p, const std::uint8_t* end, utf8_scan scan)
+// What a line the two-byte codes might read is as UTF-8, its first 8-bit byte at p: none
+// where it is not well-formed UTF-8 (a last character cut short by the line end aside);
+// UTF-8 where it has a sequence of three or four bytes or is well-formed in neither of the
+// two-byte codes, whose pairs two-byte sequences can look like; else ambiguous.
+enum class as_utf8 { no, yes, ambiguous };
+as_utf8 reading_as_utf8(const std::uint8_t* p, const std::uint8_t* end, utf8_scan scan)
 {
     bool long_sequence = false;
     if (!scan(p, end, long_sequence))
-        return false;
-    return long_sequence || (!is_well_formed_sjis(p, end) && !is_well_formed_euc(p, end));
+        return as_utf8::no;
+    if (long_sequence || (!is_well_formed_sjis(p, end) && !is_well_formed_euc(p, end)))
+        return as_utf8::yes;
+    return as_utf8::ambiguous;
 }
 
 }  // namespace
@@ -140,15 +143,25 @@ text_code detect_code(std::string_view line)
 
 text_code detect_code_from(std::string_view line, std::size_t start, utf8_scan scan)
 {
+    return judge_line(line, start, scan).code;
+}
+
+line_verdict judge_line(std::string_view line, std::size_t start, utf8_scan scan)
+{
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
     const auto at = [&](std::size_t i) -> std::uint8_t { return i < length ? bytes[i] : 0; };
     // A line the two-byte codes would read may still be UTF-8, from its first 8-bit byte on.
     // Its first such byte is a lead, which in most lines of the two-byte codes it is not.
-    const auto or_utf8 = [&](text_code code, std::size_t first_high) {
+    const auto or_utf8 = [&](text_code code, std::size_t first_high) -> line_verdict {
         if (!utf8_leads.holds(bytes[first_high]))
-            return code;
-        return is_utf8_line(bytes + first_high, bytes + length, scan) ? code_utf8 : code;
+            return {code, false};
+        switch (reading_as_utf8(bytes + first_high, bytes + length, scan)) {
+        case as_utf8::yes: return {code_utf8, false};
+        case as_utf8::ambiguous: return {code, true};
+        case as_utf8::no: break;
+        }
+        return {code, false};
     };
 
     std::size_t first_high = length;
@@ -166,12 +179,13 @@ text_code detect_code_from(std::string_view line, std::size_t start, utf8_scan s
         } else if (is_text_control(b)) {
             ++position;
         } else if (b == esc) {
-            return classify_escape(at(position + 1), at(position + 2), at(position + 3));
+            return {classify_escape(at(position + 1), at(position + 2), at(position + 3)), false};
         } else {
-            return code_not_text;
+            return {code_not_text, false};
         }
     }
-    return first_high < length ? or_utf8(code_undecided, first_high) : code_ascii;
+    return first_high < length ? or_utf8(code_undecided, first_high) : line_verdict{code_ascii, false};
 }
+
 
 }  // namespace tavrik

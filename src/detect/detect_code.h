@@ -22,6 +22,37 @@ using utf8_scan = bool (*)(const std::uint8_t* p, const std::uint8_t* end, bool&
 // or SI, which the scan would only step over; scan tells whether the rest may be UTF-8.
 text_code detect_code_from(std::string_view line, std::size_t start, utf8_scan scan = scan_utf8);
 
+// The detector's answer, and whether the line is ambiguous: well-formed UTF-8 with no
+// sequence of three or four bytes that is also well-formed Shift JIS or EUC-JP, and that the
+// detector reads in the two-byte code (or leaves undecided). Its neighbours may tell.
+struct line_verdict {
+    text_code code;
+    bool ambiguous;
+};
+line_verdict judge_line(std::string_view line, std::size_t start = 0, utf8_scan scan = scan_utf8);
+
+// Which code the lines of a stream are read in, each as its neighbours leave it: an
+// ambiguous line is read as UTF-8 when the nearest line before it whose own bytes settled
+// its code as UTF-8, Shift JIS or EUC-JP (not an ambiguous line) was UTF-8; every other
+// line as the detector reads it.
+struct line_context {
+    bool after_utf8 = false;  // that nearest line was UTF-8
+
+    // The code the line of this verdict is read in (the detector's, or UTF-8).
+    text_code code_of(line_verdict verdict) const
+    {
+        return verdict.ambiguous && after_utf8 ? code_utf8 : verdict.code;
+    }
+    // The same, taking the line into the context.
+    text_code read(line_verdict verdict)
+    {
+        const text_code code = code_of(verdict);
+        if (!verdict.ambiguous && (code == code_utf8 || code == code_sjis || code == code_euc))
+            after_utf8 = code == code_utf8;
+        return code;
+    }
+};
+
 // The detector's answer for a line whose bytes before p decide nothing, when the item at p
 // decides it, p[0..n) being the bytes from there on; else code_undecided, also where the
 // item may start a UTF-8 character, which only the whole line can tell.

@@ -18,7 +18,7 @@
 //   first escape decides it, and ASCII otherwise, which reads as itself. Each stretch
 //   between escapes goes by blocks; a CR LF is taken either way.
 template <text_code from, text_code to, bool crlf, bool must_settle>
-[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
+[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool after_utf8)
 {
     using namespace line_runs;
     static_assert(!(crlf && (to == code_jis || from == code_jis || from == code_utf8)) &&
@@ -31,7 +31,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     alignas(V::bytes) std::uint8_t scratch[2 * V::bytes];
     V::store_aligned(scratch + V::bytes, V::zero());
     const run_io io{in, n, out, to == code_utf8 && from != code_utf8 ? pair_table<reading, utf8_steps>() : nullptr,
-                    scratch};
+                    scratch, after_utf8};
     run_position p;
     std::size_t utf8_refused = SIZE_MAX;
     line_runs::utf8_check checked;
@@ -61,23 +61,25 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         return before_stop_read.code;
     };
     // UTF-8 lines: the blocks of the level, where it has them, then the lines one at a time.
+    // They keep the line context as they go.
     if constexpr (from == code_utf8) {
+        line_context context{after_utf8};
         block_end ended = block_end::input_end;
         if constexpr (level_has_utf8_blocks)
-            ended = take_utf8_blocks<to>(io, p, next_code);
+            ended = take_utf8_blocks<to>(io, p, next_code, context);
         if (ended == block_end::input_end)
-            ended = take_utf8_lines<to>(io, p, next_code);
-        return line_extent(p, ended == block_end::refused);
+            ended = take_utf8_lines<to>(io, p, next_code, context);
+        return line_extent(p, ended == block_end::refused).with_after_utf8(context.after_utf8);
     }
     for (;;) {
         // The blocks look for the start of a UTF-8 line past their first byte (the one after
         // a block is the next one's first): at the input's start and after a line taken at a
         // stop, the first is looked at here. Lines of JIS runs are 7-bit.
         if constexpr (from != code_jis) {
-            if (p.at == p.line_start && utf8_line_starts<from>(in, p.at, n))
+            if (p.at == p.line_start && utf8_line_starts<from>(in, p.at, n, after_utf8))
                 return line_extent(p, true);
             if (checked.wanted)
-                checked.make(in, n, p.line_start, utf8_refused);
+                checked.make(in, n, p.line_start, utf8_refused, after_utf8);
         }
         // Blocks from a character start until a stop; the loop makes no call but the UTF-8
         // check, and that only where it pays, so that its constants stay in registers.

@@ -31,7 +31,16 @@ public:
     constexpr std::size_t out() const { return static_cast<std::size_t>(word_ >> out_shift & out_mask); }
     constexpr bool refused() const { return (word_ >> refused_bit & 1) != 0; }
     constexpr bool crlf() const { return (word_ >> crlf_bit & 1) != 0; }
-    constexpr text_code next_code() const { return static_cast<text_code>(static_cast<int>(word_ >> code_shift) - 1); }
+    constexpr text_code next_code() const { return static_cast<text_code>(static_cast<int>(word_ >> code_shift & 7) - 1); }
+    // Of a run of UTF-8 lines: whether the last line it took whose own bytes settled its
+    // code was UTF-8, or, with none, whether that was so before the run (line_context).
+    constexpr bool after_utf8() const { return (word_ >> after_utf8_bit & 1) != 0; }
+    constexpr run_extent with_after_utf8(bool after) const
+    {
+        run_extent e = *this;
+        e.word_ = (word_ & ~(std::uint64_t{1} << after_utf8_bit)) | std::uint64_t{after} << after_utf8_bit;
+        return e;
+    }
 
 private:
     // in, below max_run_input; out, at most run_room(code_jis, in); then the flags.
@@ -42,6 +51,7 @@ private:
     static constexpr unsigned refused_bit = 55;
     static constexpr unsigned crlf_bit = 56;
     static constexpr unsigned code_shift = 57;  // the code plus 1, as code_undecided is -1
+    static constexpr unsigned after_utf8_bit = 60;
     std::uint64_t word_;
 };
 

@@ -22,6 +22,7 @@ struct run_io {
     std::uint8_t* out;
     const std::uint32_t* utf8_table;  // the pair table, for UTF-8 output
     std::uint8_t* scratch;            // as store_block and put_switches take it
+    bool after_utf8;                  // the line context before the run
 };
 
 // The start of the last line with a widened katakana, which the detector reads as the

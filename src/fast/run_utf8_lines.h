@@ -57,9 +57,11 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
 }
 
 // Whether the line from `start` on is one the detector reads as UTF-8, its bytes from `from`
-// on (its start, or its first 8-bit byte) first looked over for a malformed sequence. A line
-// that goes on past the input counts as one, as the run ends there anyway.
-[[gnu::noinline]] inline bool is_utf8_line_at(const std::uint8_t* in, std::size_t start, std::size_t from, std::size_t n)
+// on (its start, or its first 8-bit byte) first looked over for a malformed sequence; with
+// after_utf8, an ambiguous line too, as the line context reads it. A line that goes on past
+// the input counts as one, as the run ends there anyway.
+[[gnu::noinline]] inline bool is_utf8_line_at(const std::uint8_t* in, std::size_t start, std::size_t from, std::size_t n,
+                                              bool after_utf8)
 {
     if (!may_be_utf8(in + from, in + n))
         return false;
@@ -70,7 +72,10 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
     if (lf == nullptr)
         return true;
     std::string_view line;
-    return !line_as_read(in, start, static_cast<std::size_t>(lf - in), line) || detect_line_code(line, 0) == code_utf8;
+    if (!line_as_read(in, start, static_cast<std::size_t>(lf - in), line))
+        return true;
+    const line_verdict verdict = judge_line_code(line, 0);
+    return verdict.code == code_utf8 || (after_utf8 && verdict.ambiguous);
 }
 
 // Whether the lead at in[i] has a continuation byte after it, which in EUC-JP text mostly
@@ -131,7 +136,7 @@ struct candidate_line {
 // be none is kept in `refused`, so that its other candidates are not read again.
 [[gnu::noinline]] inline std::uint64_t utf8_line_among(std::uint64_t candidates, V::mask high, const std::uint8_t* in,
                                                        std::size_t at, std::size_t n, V::mask line_ends,
-                                                       std::size_t line_start, std::size_t& refused)
+                                                       std::size_t line_start, std::size_t& refused, bool after_utf8)
 {
     candidate_line line{};
     for (; candidates != 0; candidates &= candidates - 1) {
@@ -139,7 +144,7 @@ struct candidate_line {
         if (!line_of_candidate(i, high, in, at, n, line_ends, line_start, refused, line) ||
             (at + i + 8 <= n && !starts_as_utf8(in + at + i, in + n)))
             continue;
-        if (is_utf8_line_at(in, line.start, line.from, n))
+        if (is_utf8_line_at(in, line.start, line.from, n, after_utf8))
             return candidates & (~candidates + 1);
         refused = line.start;
     }
@@ -179,10 +184,10 @@ template <text_code from>
 // Whether the line at line_start, in in[0..n), is one the detector reads as UTF-8, told by
 // its first byte: the blocks look at the bytes after their first only.
 template <text_code from>
-inline bool utf8_line_starts(const std::uint8_t* in, std::size_t line_start, std::size_t n)
+inline bool utf8_line_starts(const std::uint8_t* in, std::size_t line_start, std::size_t n, bool after_utf8)
 {
     return line_start < n && counts_as_utf8_lead<from>(in[line_start]) && takes_continuation(in, line_start, n) &&
-           is_utf8_line_at(in, line_start, line_start, n);
+           is_utf8_line_at(in, line_start, line_start, n, after_utf8);
 }
 
 // The bytes of the block at `at` that may start a UTF-8 line, bit V::bytes the byte after it: ahead
@@ -206,10 +211,10 @@ struct utf8_check {
     V::mask line_ends = 0;
 
     // The check a block left the loop for, outside it.
-    void make(const std::uint8_t* in, std::size_t n, std::size_t line_start, std::size_t& refused)
+    void make(const std::uint8_t* in, std::size_t n, std::size_t line_start, std::size_t& refused, bool after_utf8)
     {
         wanted = false;
-        suspect = utf8_line_among(candidates, high, in, at, n, line_ends, line_start, refused);
+        suspect = utf8_line_among(candidates, high, in, at, n, line_ends, line_start, refused, after_utf8);
     }
 };
 

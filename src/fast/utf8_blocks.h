@@ -94,7 +94,8 @@ namespace line_runs {
 // katakana, in spans of many lines; any other line is read by the detector (take_utf8_line,
 // which sets next_code where it refuses the line).
 template <text_code to>
-[[gnu::always_inline]] inline block_end take_utf8_blocks(const run_io& io, run_position& p, text_code& next_code)
+[[gnu::always_inline]] inline block_end take_utf8_blocks(const run_io& io, run_position& p, text_code& next_code,
+                                                        line_context& context)
 {
     const std::uint8_t* const in = io.in;
     const std::size_t n = io.n;
@@ -118,6 +119,7 @@ template <text_code to>
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
         const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
         if (ascii || (utf8 && to == code_utf8 && (shown & kana_lead) == 0)) {
+            context.after_utf8 |= utf8;  // a line the blocks find UTF-8 is no ambiguous one
             line_start = lf + 1;
             return true;
         }
@@ -129,8 +131,9 @@ template <text_code to>
             std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
             *end = line_feed;
             written = static_cast<std::size_t>(end + 1 - out);
+            context.after_utf8 = true;
         } else {
-            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, next_code);
+            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, next_code, context);
             if (taken != utf8_line_taken::taken) {
                 stopped = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
                 return false;
@@ -156,6 +159,8 @@ template <text_code to>
                 const V::mask ends = V::bits(block.line_ends);
                 const auto last_end = static_cast<unsigned>(std::bit_width(ends));  // 0 without one
                 if (ends != 0) {
+                    // Its lines with 8-bit bytes have a long lead: UTF-8, none ambiguous.
+                    context.after_utf8 |= (line & some_8_bit) != 0 || (highs & bits_below(last_end)) != 0;
                     line_start = at + last_end;
                     line = 0;
                 }

@@ -39,10 +39,14 @@ inline bool scan_utf8_words(const std::uint8_t* p, const std::uint8_t* end, bool
     return scan_utf8(p, end, long_sequence);
 }
 
-// detect_code_from with the scan above.
+// detect_code_from and judge_line with the scan above.
 inline text_code detect_line_code(std::string_view line, std::size_t start)
 {
     return detect_code_from(line, start, scan_utf8_words);
+}
+inline line_verdict judge_line_code(std::string_view line, std::size_t start)
+{
+    return judge_line(line, start, scan_utf8_words);
 }
 
 }  // namespace tavrik

@@ -13,23 +13,25 @@
 enum class utf8_line_taken { taken, refused, full };
 
 // Takes the line in[at..lf), lf its 0x0A, to out + written, moving written past it and its
-// 0x0A: refused where it is a line of another code (code, where the detector decides it)
-// or holds a 0x0D or 0x1A the line reader has to see; full where its output might not fit
-// in room. Neither changes anything.
+// 0x0A, and into the line context: refused where it is a line of another code (code, where
+// the detector decides it) or holds a 0x0D or 0x1A the line reader has to see; full where
+// its output might not fit in room. Neither changes anything.
 template <text_code to>
 utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size_t lf, std::uint8_t* out,
-                               std::size_t& written, std::size_t room, text_code& code)
+                               std::size_t& written, std::size_t room, text_code& code, line_context& context)
 {
     std::string_view line;
     if (!line_as_read(in, at, lf, line)) {
         code = code_undecided;
         return utf8_line_taken::refused;
     }
-    code = detect_line_code(line, 0);
+    line_context after = context;
+    code = after.read(judge_line_code(line, 0));
     if (code != code_utf8 && code != code_ascii && code != code_not_text)
         return utf8_line_taken::refused;
     if (written + output_room(to, line.size()) > room)
         return utf8_line_taken::full;
+    context = after;
     std::uint8_t* o = out + written;
     if (code == code_utf8) {
         o = write_line(o, line, code_utf8, to);
@@ -50,7 +52,8 @@ namespace line_runs {
 // before a line whose output might not fit. Where the level has UTF-8 blocks they come
 // first, and leave the lines of the last block to this.
 template <text_code to>
-[[gnu::always_inline]] inline block_end take_utf8_lines(const run_io& io, run_position& p, text_code& next_code)
+[[gnu::always_inline]] inline block_end take_utf8_lines(const run_io& io, run_position& p, text_code& next_code,
+                                                       line_context& context)
 {
     const std::size_t room = run_room(to, io.n);
     std::size_t at = p.line_start;
@@ -61,7 +64,7 @@ template <text_code to>
         if (found == nullptr)
             break;
         const auto lf = static_cast<std::size_t>(found - io.in);
-        const utf8_line_taken taken = take_utf8_line<to>(io.in, at, lf, io.out, written, room, next_code);
+        const utf8_line_taken taken = take_utf8_line<to>(io.in, at, lf, io.out, written, room, next_code, context);
         if (taken != utf8_line_taken::taken) {
             ended = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
             break;

@@ -19,6 +19,30 @@ inline text_code line_code_of(std::string_view line, text_code input_assumption,
     return detected == code_undecided ? input_assumption : detected;
 }
 
+// How the lines of a stream are read: the input assumption, and the line context that the
+// lines before leave.
+struct stream_reading {
+    text_code input_assumption;
+    line_context context{};
+
+    // The code a line of this verdict is read in, taking it into the context.
+    text_code read(line_verdict verdict)
+    {
+        const text_code code = context.read(verdict);
+        return code == code_undecided ? input_assumption : code;
+    }
+    text_code code_of(std::string_view line, std::size_t plain_prefix = 0)
+    {
+        return read(judge_line_code(line, plain_prefix));
+    }
+    // The same, leaving the context as it is.
+    text_code peek(line_verdict verdict) const
+    {
+        const text_code code = context.code_of(verdict);
+        return code == code_undecided ? input_assumption : code;
+    }
+};
+
 // Whether the line goes out as it came in: lines of ASCII or not text, or output in either.
 constexpr bool is_copied(text_code output_code, text_code line_code)
 {

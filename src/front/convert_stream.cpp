@@ -79,20 +79,32 @@ struct run_state {
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
 // leaner, say when they meet one.
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
-                  std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf)
+                  std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf)
 {
+    const bool after_utf8 = reading.context.after_utf8;
     if (from == code_utf8)
-        return kernels.utf8_runs[output_code - code_jis](in, n, out);
-    const bool must_settle = from != input_assumption;
+        return kernels.utf8_runs[output_code - code_jis](in, n, out, after_utf8);
+    // After a UTF-8 line, a line whose pairs both codes allow goes to the line loop too, so
+    // that the lines a run takes tell whether one settled its code (take_into_context).
+    const bool must_settle = from != reading.input_assumption || (after_utf8 && from != code_jis);
     if (crlf)
-        return kernels.run_for(from, output_code, must_settle, true)(in, n, out);
-    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out);
+        return kernels.run_for(from, output_code, must_settle, true)(in, n, out, after_utf8);
+    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, after_utf8);
     if (done.crlf()) {
         crlf = true;
         if (done.in() == 0)
-            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out);
+            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out, after_utf8);
     }
     return done;
+}
+
+// Takes the lines of in[0..n), which a run of a two-byte code took after a UTF-8 line, into
+// the line context. Such a run leaves out every line whose pairs both codes allow (see
+// run_of), and ends at a UTF-8 line and at an ambiguous one: each of its lines with an
+// 8-bit byte has a pair that settles its code, and ends that context.
+void take_into_context(stream_reading& reading, const std::uint8_t* in, std::size_t n)
+{
+    reading.context.after_utf8 = std::none_of(in, in + n, [](std::uint8_t b) { return b >= 0x80; });
 }
 
 // Whether lines in `from` go in runs to output_code: UTF-8 lines at every level, the
@@ -105,17 +117,17 @@ bool has_runs_from(text_code from, text_code output_code)
 // The code the detector gives the line at the start of bytes, when it ends there. It only
 // chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
 // 0x1A that the reader would take out of the line may stay in.
-text_code code_of_first_line(std::string_view bytes, text_code input_assumption)
+text_code code_of_first_line(std::string_view bytes, const stream_reading& reading)
 {
     const std::size_t lf = find_line_end(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return lf == bytes.size() ? code_not_text : line_code_of(bytes.substr(0, lf), input_assumption);
+    return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), 0));
 }
 
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
 // at a line in another code that has runs, the next run goes on in that code. Returns
 // whether it converted any; run.code is the code of the last run.
-bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code output_code,
-                 text_code input_assumption, run_state& run)
+bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code output_code, stream_reading& reading,
+                 run_state& run)
 {
     // Runs are tried at most this far ahead, so that their output fits the output buffer:
     // JIS output has room for an escape before every character.
@@ -134,7 +146,12 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     bool tried_other = false;  // the last run took nothing and passed the line on
     for (;;) {
         const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
-                                       input_assumption, run.crlf);
+                                       reading, run.crlf);
+        // Lines of JIS runs are JIS or ASCII, which leave the context as it is.
+        if (run.code == code_utf8)
+            reading.context.after_utf8 = done.after_utf8();
+        else if (reading.context.after_utf8 && run.code != code_jis) [[unlikely]]
+            take_into_context(reading, in + taken, done.in());
         taken += done.in();
         written += done.out();
         run.refused = done.refused();
@@ -144,7 +161,7 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
         // line's code from where it stopped, which spares reading the line again.
         const text_code next = done.next_code() != code_undecided ? done.next_code()
-                                                                  : code_of_first_line(ahead.substr(taken), input_assumption);
+                                                                  : code_of_first_line(ahead.substr(taken), reading);
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
         // overrules: two runs that took nothing do not take turns at it.
         if (next == run.code || !has_runs_from(next, output_code) || (done.in() == 0 && tried_other))
@@ -166,7 +183,7 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
 
 // Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, as
 // the search read them; whether there were any.
-bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
+bool write_same_utf8_lines(line_reader& lines, lines_out& out, stream_reading& reading, run_state& run)
 {
     const auto same_lines = active_kernels().same_utf8_lines;
     if (same_lines == nullptr)
@@ -182,6 +199,9 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
     // Where UTF-8 lines come one or two at a time among others, runs take them for less.
     constexpr std::size_t many = 4096;
     run.same_lines_pay = same >= many;
+    // Its lines with 8-bit bytes are UTF-8 lines with a long lead, none ambiguous.
+    if (!reading.context.after_utf8)
+        reading.context.after_utf8 = std::any_of(at, at + same, [](std::uint8_t b) { return b >= 0x80; });
     out.commit(at + same);
     lines.skip_lines(same);
     return true;
@@ -189,10 +209,10 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
 
 }  // namespace
 
-text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code,
-                          text_code input_assumption, std::size_t plain_prefix)
+text_code convert_line_to(output_writer& out, std::string_view line, text_code output_code, stream_reading& reading,
+                          std::size_t plain_prefix)
 {
-    const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
+    const text_code line_code = reading.code_of(line, plain_prefix);
     if (is_copied(output_code, line_code)) {
         // A long line goes out from where it is rather than from a copy of its own.
         constexpr std::size_t long_line = 64 * 1024;
@@ -224,6 +244,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
+    stream_reading reading{input_assumption};
     lines_out fast_out(out);
     std::string_view line;
     while (!out.failed()) {
@@ -236,25 +257,26 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         // When a run in the last code takes nothing, it has already tried the next line's
         // own code; else the run tried is in that code, if another.
         if (!run.refused && has_runs_from(run.code, output_code)) {
-            if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, run))
+            if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, reading, run))
                 continue;
-            if (convert_run(lines, fast_out, run.code, output_code, input_assumption, run))
+            if (convert_run(lines, fast_out, run.code, output_code, reading, run))
                 continue;
         } else if (run.refused || two_byte_runs) {
-            const text_code next_code = code_of_first_line(lines.peek_ahead(), input_assumption);
-            if (next_code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, run)) {
+            const text_code next_code = code_of_first_line(lines.peek_ahead(), reading);
+            if (next_code == code_utf8 && output_code == code_utf8 &&
+                write_same_utf8_lines(lines, fast_out, reading, run)) {
                 run.code = code_utf8;
                 run.refused = false;
                 continue;
             }
             if (next_code != run.code && has_runs_from(next_code, output_code) &&
-                convert_run(lines, fast_out, next_code, output_code, input_assumption, run))
+                convert_run(lines, fast_out, next_code, output_code, reading, run))
                 continue;
         }
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))
             return;
-        const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
+        const text_code code = convert_line_to(out, line, output_code, reading, plain_prefix);
         if (code == code_sjis || code == code_euc || code == code_jis || code == code_utf8)
             run.code = code;
         run.refused = false;

@@ -102,13 +102,28 @@ std::string plain_write_line(std::string_view line, text_code line_code, text_co
     return plain_writer_for(output_code)(line, reader_for(line_code));
 }
 
-std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+namespace {
+
+std::string plain_convert_as(std::string_view line, text_code detected, text_code output_code,
+                             text_code input_assumption)
 {
-    const text_code detected = detect_code(line);
     const text_code line_code = detected == code_undecided ? input_assumption : detected;
     if (line_code == code_ascii || line_code == code_not_text)
         return std::string(line);
     return plain_write_line(line, line_code, output_code);
+}
+
+}  // namespace
+
+std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption)
+{
+    return plain_convert_as(line, detect_code(line), output_code, input_assumption);
+}
+
+std::string plain_convert_next_line(line_context& context, std::string_view line, text_code output_code,
+                                    text_code input_assumption)
+{
+    return plain_convert_as(line, context.read(judge_line(line)), output_code, input_assumption);
 }
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/code_char.h"
+#include "detect/detect_code.h"
 
 namespace tavrik {
 
@@ -28,5 +29,10 @@ std::string plain_write_line(std::string_view line, text_code line_code, text_co
 // convert_line by the reference: the detector, then the line copied or written by the
 // plain writer with the reader of its code.
 std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption);
+
+// plain_convert_line for the next line of a stream, read as its context reads it, which
+// then takes the line in.
+std::string plain_convert_next_line(line_context& context, std::string_view line, text_code output_code,
+                                    text_code input_assumption);
 
 }  // namespace tavrik
