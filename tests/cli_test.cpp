@@ -131,6 +131,11 @@ TEST_F(cli, long_options)
                             "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
                             "                       the old one as the file's name followed by SUFFIX",
                             "  --output=FILE        Write to FILE instead of standard output",
+                            "  --from=CODE          Read every line with 8-bit bytes or ESC as CODE: sjis, euc,",
+                            "                       jis or utf8 (also shift_jis, cp932, windows-31j, euc-jp,",
+                            "                       iso-2022-jp, utf-8), without deciding line by line",
+                            "  --context            Read an undecided line in the code of the last line that",
+                            "                       was Shift JIS or EUC-JP by its own bytes",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
@@ -141,12 +146,90 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    for (const char* other : {"--helpful", "--output", "--in-placed"}) {
+    for (const char* other : {"--helpful", "--output", "--in-placed", "--contexts", "--fromage"}) {
         SCOPED_TRACE(other);
         const tool_run result = run({other, "a"});
         EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.status, 0);
+    }
+}
+
+// --from reads every line with 8-bit bytes or an ESC in the code it names, without the
+// detector; a byte that code does not read passes through. The expected characters come
+// from Python's codecs: the bytes decoded as cp932 or euc_jp, normalised by NFKC (which
+// widens half-width katakana as tavrik does), encoded as UTF-8.
+TEST_F(cli, from_code)
+{
+    // ｶｿｳｼﾃﾝ in Shift JIS, which the detector takes for EUC-JP 郷骸竹.
+    write_file("kana", from_hex("B6 BF B3 BC C3 DD 0A"));
+    // 日本 in UTF-8, a line of ASCII, and ア in EUC-JP.
+    write_file("mixed", from_hex("E6 97 A5 E6 9C AC 0A 61 62 63 0A A5 A2 0A"));
+    struct row {
+        std::vector<std::string> args;
+        const char* expected;  // lines ending in 0A
+    };
+    const row rows[] = {
+        {{"-u", "kana"}, "E9 83 B7 E9 AA B8 E7 AB B9 0A"},
+        {{"-u", "--from=sjis", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
+        {{"-u", "--from=Shift_JIS", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
+        {{"-u", "--from=CP932", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
+        {{"-u", "--from=windows-31j", "-E", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
+        {{"-u", "--from=euc", "kana"}, "E9 83 B7 E9 AA B8 E7 AB B9 0A"},
+        {{"-u", "--from=EUC-JP", "--from=sjis", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
+        {{"-u", "--from=utf8", "kana"}, "B6 BF B3 BC C3 DD 0A"},
+        {{"-u", "--from=iso-2022-jp", "kana"}, "B6 BF B3 BC C3 DD 0A"},
+        {{"-e", "--from=sjis", "kana"}, "A5 AB A5 BD A5 A6 A5 B7 A5 C6 A5 F3 0A"},
+        // 譌･譛ｬ (widened 譌・譛ャ), abc, and ･｢ (widened ・「).
+        {{"-u", "--from=sjis", "mixed"}, "E8 AD 8C E3 83 BB E8 AD 9B E3 83 A3 0A 61 62 63 0A E3 83 BB E3 80 8C 0A"},
+        // 日本, abc, and A5 A2, which UTF-8 does not read, passed through.
+        {{"-u", "--from=utf-8", "mixed"}, "E6 97 A5 E6 9C AC 0A 61 62 63 0A A5 A2 0A"},
+        // E6 97 A5 E6 9C AC as EUC-JP: E6 97 and 9C AC pass through, A5 E6 is ュ; then abc, ア.
+        {{"-u", "--from=euc", "mixed"}, "E6 97 E3 83 A6 9C AC 0A 61 62 63 0A E3 82 A2 0A"},
+    };
+    for (const row& r : rows) {
+        std::string expected;
+        for (const char c : from_hex(r.expected))
+            expected += c == '\n' ? test::tool_line_end() : std::string(1, c);
+        expect_run(r.args, expected, 0);
+    }
+    for (const char* bad : {"--from=latin1", "--from=", "--from", "--from=sjis2"}) {
+        SCOPED_TRACE(bad);
+        const tool_run result = run({bad, "kana"});
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("tavrik: --from: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("choose sjis, euc, jis or utf8"), std::string::npos) << result.err;
+        EXPECT_EQ(result.status, 2);
+    }
+}
+
+// --context reads an undecided line (E0 A1, FC FE) in the code of the last line that its own
+// bytes settled as Shift JIS or EUC-JP, and without one in the assumed code. Expected
+// characters from Python's codecs: E0 A1 is 爍 in cp932 and 燹 in euc_jp; FC FE in EUC-JP is
+// the NEC-selected code of EE FC in cp932, ＂.
+TEST_F(cli, context_of_undecided_lines)
+{
+    // 日本 in EUC-JP, FC FE; E0 A1 before any settled line, 日本 in Shift JIS, E0 A1.
+    write_file("euc", from_hex("C6 FC CB DC 0A FC FE 0A"));
+    write_file("switching", from_hex("E0 A1 0A 93 FA 96 7B 0A E0 A1 0A C6 FC CB DC 0A E0 A1 0A"));
+    struct row {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const row rows[] = {
+        {{"-u", "--context", "euc"}, "E6 97 A5 E6 9C AC 0A EF BC 82 0A"},
+        {{"-u", "--context", "-E", "switching"},
+         "E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
+        {{"-u", "--context", "switching"},
+         "E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
+        // Without it, every undecided line in the assumed code.
+        {{"-u", "-E", "switching"}, "E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
+    };
+    for (const row& r : rows) {
+        std::string expected;
+        for (const char c : from_hex(r.expected))
+            expected += c == '\n' ? test::tool_line_end() : std::string(1, c);
+        expect_run(r.args, expected, 0);
     }
 }
 

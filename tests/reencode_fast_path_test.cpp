@@ -379,8 +379,9 @@ TEST(reencode_fast_path, line_loop_matches_convert_line_for_whole_files)
     }
 }
 
-// Converts file with convert_stream, read in blocks of block_size.
-std::string stream_output(const std::string& file, text_code output, text_code assumption,
+// Converts file with convert_stream, read in blocks of block_size, its lines read as
+// `reading` reads them.
+std::string stream_output(const std::string& file, text_code output, const stream_reading& reading,
                           std::size_t block_size, std::size_t capacity)
 {
     temporary_file input;
@@ -389,9 +390,15 @@ std::string stream_output(const std::string& file, text_code output, text_code a
     {
         output_writer out(output_file.descriptor(), capacity);
         line_reader lines(input.descriptor(), out, block_size);
-        convert_stream(lines, out, output, assumption);
+        convert_stream(lines, out, output, reading);
     }
     return output_file.read_all();
+}
+
+std::string stream_output(const std::string& file, text_code output, text_code assumption,
+                          std::size_t block_size, std::size_t capacity)
+{
+    return stream_output(file, output, stream_reading{assumption}, block_size, capacity);
 }
 
 // Lines of Shift JIS, EUC-JP, JIS or UTF-8, mostly of characters that keep their length
@@ -511,6 +518,47 @@ TEST(reencode_fast_path, runs_of_lines_match_convert_line)
                 if (actual != expected)
                     ADD_FAILURE() << first_difference(actual, expected);
             }
+        }
+    }
+}
+
+// With a code forced (--from) or undecided lines read by their context (--context), the
+// runs of every level read the lines as the reading does line by line, written by the
+// plain writers.
+TEST(reencode_fast_path, runs_read_lines_as_from_and_context_say)
+{
+    std::mt19937 random(519);
+    const std::string file = pair_lines_file(random) + pair_lines_file(random, true);
+    std::string text;  // the text-mode lines
+    for (const char b : file) {
+        if (b == 0x1A)
+            break;
+        if (b != '\r')
+            text += b;
+    }
+    std::vector<stream_reading> readings;
+    for (const text_code forced : {code_sjis, code_euc, code_jis, code_utf8})
+        readings.push_back(stream_reading{code_sjis, forced});
+    for (const text_code assumption : {code_jis, code_sjis, code_euc})
+        readings.push_back(stream_reading{assumption, code_undecided, true});
+    for (const stream_reading& reading : readings) {
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + ", forced " + std::to_string(reading.forced) + ", assumption " +
+                         std::to_string(reading.input_assumption));
+            stream_reading by_line = reading;
+            std::string expected;
+            for (std::size_t start = 0; start < text.size();) {
+                const std::size_t lf = std::min(text.find('\n', start), text.size());
+                const std::string_view line = std::string_view(text).substr(start, lf - start);
+                const text_code code = by_line.code_of(line);
+                expected += code == code_ascii || code == code_not_text ? std::string(line)
+                                                                        : plain_write_line(line, code, writer.code);
+                expected += line_end;
+                start = lf + 1;
+            }
+            const std::string actual = stream_output(file, writer.code, reading, std::size_t{1} << 20, 1 << 16);
+            if (actual != expected)
+                ADD_FAILURE() << first_difference(actual, expected);
         }
     }
 }
@@ -635,7 +683,7 @@ TEST(reencode_fast_path, refused_lines_read_as_runs_say)
             continue;  // a level may write such lines by the line loop instead
         std::size_t told = 0;
         for (std::size_t start = 0; start < file.size(); start = std::min(file.find('\n', start), file.size()) + 1) {
-            const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data(), false);
+            const run_extent done = run.run(bytes + start, std::min<std::size_t>(file.size() - start, 4096), out.data(), run_mode{});
             if (!done.refused() || done.next_code() == code_undecided)
                 continue;
             ++told;
@@ -724,7 +772,7 @@ TEST(reencode_fast_path, utf8_runs_write_what_codecs_give)
         const std::string input = from_hex(c.input) + std::string(70, 'z');
         const std::size_t room = run_room(code_utf8, input.size());
         std::vector<std::uint8_t> out(room + 64, 0xA5);
-        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data(), false);
+        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), out.data(), run_mode{});
         const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
         EXPECT_EQ(done.in(), c.taken) << c.name;
         EXPECT_EQ(to_hex(written), to_hex(from_hex(c.expected))) << c.name;

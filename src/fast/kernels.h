@@ -23,10 +23,8 @@ constexpr bool has_line_runs(text_code from, text_code to)
 }
 
 // Converts the whole lines at the start of in[0..n) that the detector reads in the run's
-// `from` code to its `to` code, at out, which has run_room(to, n) bytes. after_utf8 is the
-// line context before them (detect/detect_code.h): where it holds, an ambiguous line is
-// read as UTF-8, so runs of the two-byte codes end at one, and those of UTF-8 take it.
-using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool after_utf8);
+// `from` code to its `to` code, at out, which has run_room(to, n) bytes, as mode reads them.
+using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, run_mode mode);
 
 struct fast_kernels {
     vector_level level;

@@ -18,8 +18,9 @@
 //   first escape decides it, and ASCII otherwise, which reads as itself. Each stretch
 //   between escapes goes by blocks; a CR LF is taken either way.
 template <text_code from, text_code to, bool crlf, bool must_settle>
-[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, bool after_utf8)
+[[gnu::noinline]] run_extent convert_line_run(const std::uint8_t* in, std::size_t n, std::uint8_t* out, run_mode mode)
 {
+    const bool after_utf8 = mode.after_utf8;
     using namespace line_runs;
     static_assert(!(crlf && (to == code_jis || from == code_jis || from == code_utf8)) &&
                   !(must_settle && (from == code_jis || from == code_utf8)));
@@ -31,7 +32,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     alignas(V::bytes) std::uint8_t scratch[2 * V::bytes];
     V::store_aligned(scratch + V::bytes, V::zero());
     const run_io io{in, n, out, to == code_utf8 && from != code_utf8 ? pair_table<reading, utf8_steps>() : nullptr,
-                    scratch, after_utf8};
+                    scratch, after_utf8, mode.forced};
     run_position p;
     std::size_t utf8_refused = SIZE_MAX;
     line_runs::utf8_check checked;

@@ -18,6 +18,17 @@ inline constexpr std::size_t max_run_input = std::size_t{1} << 26;
 // for the line refused when the run has seen the item that decides it, else code_undecided.
 // One word, so that it comes back in a register through every choice of run rather than
 // through the stack.
+// How a run reads its lines: after_utf8 is the line context before them
+// (detect/detect_code.h): where it holds, an ambiguous line is read as UTF-8, so runs of the
+// two-byte codes end at one, and those of UTF-8 take it. forced: every line with a byte
+// from 0x80 up or an ESC is read in the run's own code, without the detector (--from); runs
+// then leave the lines that the detector reads otherwise to the line loop, but for the runs
+// of UTF-8 lines, which take them.
+struct run_mode {
+    bool after_utf8 = false;
+    bool forced = false;
+};
+
 class run_extent {
 public:
     constexpr run_extent(std::size_t in, std::size_t out, bool refused, bool crlf = false,

@@ -23,6 +23,7 @@ struct run_io {
     const std::uint32_t* utf8_table;  // the pair table, for UTF-8 output
     std::uint8_t* scratch;            // as store_block and put_switches take it
     bool after_utf8;                  // the line context before the run
+    bool forced;                      // every line with an 8-bit byte or ESC in the run's code
 };
 
 // The start of the last line with a widened katakana, which the detector reads as the

@@ -133,7 +133,8 @@ template <text_code to>
             written = static_cast<std::size_t>(end + 1 - out);
             context.after_utf8 = true;
         } else {
-            const utf8_line_taken taken = take_utf8_line<to>(in, line_start, lf, out, written, room, next_code, context);
+            const utf8_line_taken taken =
+                take_utf8_line<to>(in, line_start, lf, out, written, room, next_code, context, io.forced);
             if (taken != utf8_line_taken::taken) {
                 stopped = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
                 return false;

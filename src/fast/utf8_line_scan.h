@@ -49,4 +49,17 @@ inline line_verdict judge_line_code(std::string_view line, std::size_t start)
     return judge_line(line, start, scan_utf8_words);
 }
 
+// The code a line is read in where every line with a byte from 0x80 up or an ESC is read
+// in `forced`, without the detector (--from): `forced`, or ASCII for the others, which go out
+// as they came in.
+inline text_code forced_line_code(std::string_view line, text_code forced)
+{
+    for (const char c : line) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= 0x80 || b == 0x1B)
+            return forced;
+    }
+    return code_ascii;
+}
+
 }  // namespace tavrik

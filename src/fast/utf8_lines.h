@@ -15,10 +15,12 @@ enum class utf8_line_taken { taken, refused, full };
 // Takes the line in[at..lf), lf its 0x0A, to out + written, moving written past it and its
 // 0x0A, and into the line context: refused where it is a line of another code (code, where
 // the detector decides it) or holds a 0x0D or 0x1A the line reader has to see; full where
-// its output might not fit in room. Neither changes anything.
+// its output might not fit in room. Neither changes anything. Forced, a line with a byte
+// from 0x80 up or an ESC is UTF-8.
 template <text_code to>
 utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size_t lf, std::uint8_t* out,
-                               std::size_t& written, std::size_t room, text_code& code, line_context& context)
+                               std::size_t& written, std::size_t room, text_code& code, line_context& context,
+                               bool forced)
 {
     std::string_view line;
     if (!line_as_read(in, at, lf, line)) {
@@ -26,7 +28,7 @@ utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size
         return utf8_line_taken::refused;
     }
     line_context after = context;
-    code = after.read(judge_line_code(line, 0));
+    code = forced ? forced_line_code(line, code_utf8) : after.read(judge_line_code(line, 0));
     if (code != code_utf8 && code != code_ascii && code != code_not_text)
         return utf8_line_taken::refused;
     if (written + output_room(to, line.size()) > room)
@@ -64,7 +66,8 @@ template <text_code to>
         if (found == nullptr)
             break;
         const auto lf = static_cast<std::size_t>(found - io.in);
-        const utf8_line_taken taken = take_utf8_line<to>(io.in, at, lf, io.out, written, room, next_code, context);
+        const utf8_line_taken taken =
+            take_utf8_line<to>(io.in, at, lf, io.out, written, room, next_code, context, io.forced);
         if (taken != utf8_line_taken::taken) {
             ended = taken == utf8_line_taken::refused ? block_end::refused : block_end::full;
             break;

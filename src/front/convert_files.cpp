@@ -75,7 +75,8 @@ copy_result convert_file(int input, int output, const options& opt, bool to_disk
     line_reader lines(input, out);
     const char* trouble = nullptr;
     try {
-        convert_stream(lines, out, opt.output_code, opt.input_assumption);
+        convert_stream(lines, out, opt.output_code,
+                       stream_reading{opt.input_assumption, opt.forced_code, opt.by_context});
     } catch (const line_too_long& too_long) {
         trouble = too_long.what();
     } catch (const std::bad_alloc&) {

@@ -20,26 +20,43 @@ inline text_code line_code_of(std::string_view line, text_code input_assumption,
 }
 
 // How the lines of a stream are read: the input assumption, and the line context that the
-// lines before leave.
+// lines before leave; with by_context (--context), an undecided line in the code of the
+// nearest line before it whose own bytes settled it as Shift JIS or EUC-JP, where there is
+// one; or, with a forced code (--from), every line with a byte from 0x80 up or an ESC in
+// that code.
 struct stream_reading {
     text_code input_assumption;
+    text_code forced = code_undecided;
+    bool by_context = false;
     line_context context{};
+    text_code last_two_byte = code_undecided;  // that nearest line's code, with by_context
+
+    // The code an undecided line is read in.
+    text_code assumption() const { return last_two_byte != code_undecided ? last_two_byte : input_assumption; }
 
     // The code a line of this verdict is read in, taking it into the context.
     text_code read(line_verdict verdict)
     {
         const text_code code = context.read(verdict);
-        return code == code_undecided ? input_assumption : code;
+        if (code == code_undecided)
+            return assumption();
+        if (by_context && (code == code_sjis || code == code_euc))
+            last_two_byte = code;
+        return code;
     }
     text_code code_of(std::string_view line, std::size_t plain_prefix = 0)
     {
+        if (forced != code_undecided) [[unlikely]]
+            return forced_line_code(line, forced);
         return read(judge_line_code(line, plain_prefix));
     }
     // The same, leaving the context as it is.
     text_code peek(line_verdict verdict) const
     {
+        if (forced != code_undecided) [[unlikely]]
+            return forced;
         const text_code code = context.code_of(verdict);
-        return code == code_undecided ? input_assumption : code;
+        return code == code_undecided ? assumption() : code;
     }
 };
 

@@ -81,30 +81,36 @@ struct run_state {
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
                   std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf)
 {
-    const bool after_utf8 = reading.context.after_utf8;
+    const bool forced = reading.forced != code_undecided;
+    const run_mode mode{reading.context.after_utf8 && !forced, forced};
     if (from == code_utf8)
-        return kernels.utf8_runs[output_code - code_jis](in, n, out, after_utf8);
+        return kernels.utf8_runs[output_code - code_jis](in, n, out, mode);
     // After a UTF-8 line, a line whose pairs both codes allow goes to the line loop too, so
     // that the lines a run takes tell whether one settled its code (take_into_context).
-    const bool must_settle = from != reading.input_assumption || (after_utf8 && from != code_jis);
+    const bool must_settle = !forced && (from != reading.assumption() || (mode.after_utf8 && from != code_jis));
     if (crlf)
-        return kernels.run_for(from, output_code, must_settle, true)(in, n, out, after_utf8);
-    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, after_utf8);
+        return kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
+    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, mode);
     if (done.crlf()) {
         crlf = true;
         if (done.in() == 0)
-            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out, after_utf8);
+            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
     }
     return done;
 }
 
-// Takes the lines of in[0..n), which a run of a two-byte code took after a UTF-8 line, into
-// the line context. Such a run leaves out every line whose pairs both codes allow (see
-// run_of), and ends at a UTF-8 line and at an ambiguous one: each of its lines with an
-// 8-bit byte has a pair that settles its code, and ends that context.
-void take_into_context(stream_reading& reading, const std::uint8_t* in, std::size_t n)
+// Takes the lines of in[0..n), which a run of `from`, a two-byte code, took after a UTF-8
+// line or in a context of the other code, into the reading. Such a run leaves out every
+// line whose pairs both codes allow (see run_of), and ends at a UTF-8 line and at an
+// ambiguous one: each of its lines with an 8-bit byte has a pair that settles its code as
+// `from`.
+void take_into_context(stream_reading& reading, text_code from, const std::uint8_t* in, std::size_t n)
 {
-    reading.context.after_utf8 = std::none_of(in, in + n, [](std::uint8_t b) { return b >= 0x80; });
+    if (std::any_of(in, in + n, [](std::uint8_t b) { return b >= 0x80; })) {
+        reading.context.after_utf8 = false;
+        if (reading.by_context)
+            reading.last_two_byte = from;
+    }
 }
 
 // Whether lines in `from` go in runs to output_code: UTF-8 lines at every level, the
@@ -147,15 +153,19 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     for (;;) {
         const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
                                        reading, run.crlf);
-        // Lines of JIS runs are JIS or ASCII, which leave the context as it is.
+        // Lines of JIS runs are JIS or ASCII, which leave the context as it is; those of a
+        // two-byte run settle it as its code, which changes it only after a UTF-8 line or
+        // one of the other code.
         if (run.code == code_utf8)
             reading.context.after_utf8 = done.after_utf8();
-        else if (reading.context.after_utf8 && run.code != code_jis) [[unlikely]]
-            take_into_context(reading, in + taken, done.in());
+        else if (run.code != code_jis &&
+                 (reading.context.after_utf8 || (reading.by_context && reading.last_two_byte != run.code))) [[unlikely]]
+            take_into_context(reading, run.code, in + taken, done.in());
         taken += done.in();
         written += done.out();
         run.refused = done.refused();
-        if (!done.refused())
+        // With a forced code, the line a run leaves goes to the line loop, which reads it so.
+        if (!done.refused() || reading.forced != code_undecided)
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
@@ -233,9 +243,14 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
     return line_code;
 }
 
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code,
-                    text_code input_assumption)
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, text_code input_assumption)
 {
+    convert_stream(lines, out, output_code, stream_reading{input_assumption});
+}
+
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
+{
+    const text_code input_assumption = reading.forced != code_undecided ? reading.forced : reading.input_assumption;
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
     // Runs of UTF-8 lines exist at every level, those of the other codes where the level
@@ -244,7 +259,6 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
-    stream_reading reading{input_assumption};
     lines_out fast_out(out);
     std::string_view line;
     while (!out.failed()) {

@@ -17,7 +17,9 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
                           std::size_t plain_prefix = 0);
 
 // Converts every line that lines yields into out, until the input ends or a write fails.
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code,
-                    text_code input_assumption);
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, text_code input_assumption);
+
+// The same with the lines read as `reading` reads them (--from, --context).
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading);
 
 }  // namespace tavrik

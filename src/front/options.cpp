@@ -5,6 +5,42 @@
 
 namespace tavrik {
 
+namespace {
+
+// The names --from takes: tavrik's own, then those users bring from other converters.
+struct code_name {
+    std::string_view name;
+    text_code code;
+};
+constexpr code_name code_names[] = {
+    {"sjis", code_sjis},        {"euc", code_euc},     {"jis", code_jis},         {"utf8", code_utf8},
+    {"shift_jis", code_sjis},   {"cp932", code_sjis},  {"windows-31j", code_sjis}, {"euc-jp", code_euc},
+    {"iso-2022-jp", code_jis},  {"utf-8", code_utf8},
+};
+
+bool same_letters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+text_code code_named(std::string_view name)
+{
+    for (const code_name& known : code_names) {
+        if (same_letters(name, known.name))
+            return known.code;
+    }
+    return code_undecided;
+}
+
 options parse_options(int argc, const char* const* argv)
 {
     options opt;
@@ -37,6 +73,23 @@ options parse_options(int argc, const char* const* argv)
         if (arg.starts_with(output)) {
             opt.named_output = true;
             opt.output_name = arg.substr(output.size());
+            continue;
+        }
+        // How lines are read; a later --from overrides an earlier one. A name that is no
+        // code stops the reading, as an unknown letter does.
+        constexpr std::string_view from = "--from";
+        if (arg.starts_with(from) && (arg.size() == from.size() || arg[from.size()] == '=')) {
+            const std::string_view name = arg.size() > from.size() ? arg.substr(from.size() + 1) : "";
+            opt.forced_code = code_named(name);
+            if (opt.forced_code == code_undecided) {
+                opt.what = options::action::unknown_code;
+                opt.unknown_code = name;
+                return opt;
+            }
+            continue;
+        }
+        if (arg == "--context") {
+            opt.by_context = true;
             continue;
         }
         for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
@@ -84,6 +137,11 @@ std::string help_text(std::string_view program)
     line("  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep");
     line("                       the old one as the file's name followed by SUFFIX");
     line("  --output=FILE        Write to FILE instead of standard output");
+    line("  --from=CODE          Read every line with 8-bit bytes or ESC as CODE: sjis, euc,");
+    line("                       jis or utf8 (also shift_jis, cp932, windows-31j, euc-jp,");
+    line("                       iso-2022-jp, utf-8), without deciding line by line");
+    line("  --context            Read an undecided line in the code of the last line that");
+    line("                       was Shift JIS or EUC-JP by its own bytes");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;
@@ -92,6 +150,15 @@ std::string help_text(std::string_view program)
 std::string version_text()
 {
     std::string text = "tavrik " TAVRIK_VERSION;
+    text.append(line_end);
+    return text;
+}
+
+std::string unknown_code_message(std::string_view name)
+{
+    std::string text = "tavrik: --from: ";
+    text += name.empty() ? std::string("no code given") : "unknown code '" + std::string(name) + "'";
+    text += "; choose sjis, euc, jis or utf8 (also shift_jis, cp932, windows-31j, euc-jp, iso-2022-jp, utf-8)";
     text.append(line_end);
     return text;
 }

@@ -11,7 +11,7 @@
 namespace tavrik {
 
 struct options {
-    enum class action { convert, usage, help, version, unknown_option };
+    enum class action { convert, usage, help, version, unknown_option, unknown_code };
     action what = action::convert;
     text_code output_code = code_sjis;
     text_code input_assumption = code_sjis;
@@ -23,7 +23,13 @@ struct options {
     std::string backup_suffix;   // SUFFIX: the old file is kept under its name followed by it
     bool named_output = false;   // --output=FILE
     std::string output_name;
+    text_code forced_code = code_undecided;  // --from=CODE: every line with 8-bit bytes or ESC in it
+    std::string unknown_code;                // a CODE that names none
+    bool by_context = false;                 // --context: undecided lines as the last settled one
 };
+
+// The code a --from name stands for, in any case; code_undecided for none.
+text_code code_named(std::string_view name);
 
 // Reads the arguments after the program name from left to right; v, --help, --version and
 // an unknown letter stop the reading on the spot.
@@ -40,5 +46,8 @@ std::string version_text();
 
 // "Unknown option: " and the offending byte, with a line end.
 std::string unknown_option_message(char letter);
+
+// The line that names the codes --from takes, for a name that is none of them.
+std::string unknown_code_message(std::string_view name);
 
 }  // namespace tavrik
