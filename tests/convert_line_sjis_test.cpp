@@ -255,5 +255,23 @@ TEST(write_sjis, kanji_codes_outside_the_space)
     }
 }
 
+// The library's line_stream reads a line as its neighbours leave it, where convert_line
+// sees the line alone: § 1 (C2 A7 20 31) is EUC-JP 則 1 alone, and UTF-8 after 日本語.
+// Shift JIS for § is 81 98 (Python's cp932 codec).
+TEST(line_stream, reads_lines_in_their_context)
+{
+    const std::string utf8_line = from_hex("E6 97 A5 E6 9C AC E8 AA 9E");
+    const std::string section = from_hex("C2 A7 20 31");
+    EXPECT_EQ(to_hex(convert_line(section, code_sjis, code_sjis)), to_hex(from_hex("91 A5 20 31")));
+    line_stream stream(code_sjis, code_sjis);
+    EXPECT_EQ(to_hex(stream.convert(section)), to_hex(from_hex("91 A5 20 31")));
+    EXPECT_EQ(to_hex(stream.convert(utf8_line)), to_hex(from_hex("93 FA 96 7B 8C EA")));
+    EXPECT_EQ(to_hex(stream.convert("plain")), to_hex(std::string("plain")));
+    EXPECT_EQ(to_hex(stream.convert(section)), to_hex(from_hex("81 98 20 31")));
+    EXPECT_EQ(to_hex(stream.convert(from_hex("93 FA 96 7B"))), to_hex(from_hex("93 FA 96 7B")));
+    EXPECT_EQ(to_hex(stream.convert(section)), to_hex(from_hex("91 A5 20 31")));
+    EXPECT_EQ(to_hex(convert_line(section, code_sjis, code_sjis)), to_hex(from_hex("91 A5 20 31")));
+}
+
 }  // namespace
 }  // namespace tavrik

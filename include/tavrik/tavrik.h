@@ -2,8 +2,9 @@
 // Shift JIS, EUC-JP and UTF-8, and tell which of them a line is in.
 //
 // Link the target tavrik::tavrik (find_package(tavrik)); C++20, namespace tavrik.
-// A line is a byte string without its line end. Nothing here throws, keeps state
-// between calls or rejects input: malformed bytes pass through unchanged.
+// A line is a byte string without its line end. Nothing here throws or rejects input:
+// malformed bytes pass through unchanged. Only a line_stream keeps state, between its own
+// calls.
 #pragma once
 
 #include <string>
@@ -36,5 +37,23 @@ text_code detect_code(std::string_view line);
 // Lines of ASCII and lines that are not text come back unchanged; half-width katakana
 // come out full-width and IBM extension characters under their NEC codes.
 std::string convert_line(std::string_view line, text_code output_code, text_code input_assumption);
+
+// The lines of one text converted in their order, each as convert_line does, but for the
+// lines their neighbours decide: a line whose only 8-bit characters are two-byte UTF-8 ones
+// and that Shift JIS or EUC-JP would also read is UTF-8 when the nearest line before it
+// that its own bytes made UTF-8, Shift JIS or EUC-JP was UTF-8, as the tool reads a file.
+// One object per text, used by one thread at a time.
+class line_stream {
+public:
+    line_stream(text_code output_code, text_code input_assumption);
+
+    // The next line of the text converted, without a line end.
+    std::string convert(std::string_view line);
+
+private:
+    text_code output_code_;
+    text_code input_assumption_;
+    bool after_utf8_ = false;  // the nearest line that settled its code was UTF-8
+};
 
 }  // namespace tavrik

@@ -32,4 +32,23 @@ std::string convert_line(std::string_view line, text_code output_code, text_code
     return result;
 }
 
+line_stream::line_stream(text_code output_code, text_code input_assumption)
+    : output_code_(output_code), input_assumption_(input_assumption)
+{
+}
+
+std::string line_stream::convert(std::string_view line)
+{
+    stream_reading reading{input_assumption_};
+    reading.context.after_utf8 = after_utf8_;
+    const text_code line_code = reading.code_of(line);
+    after_utf8_ = reading.context.after_utf8;
+    std::string result;
+    if (is_copied(output_code_, line_code))
+        result.append(line);
+    else
+        write_line_into(result, line, line_code, output_code_);
+    return result;
+}
+
 }  // namespace tavrik
