@@ -104,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     // Two setting bytes: the pair of codes, file or pipe, the vector level (at most the
-    // machine's), the read block size and the output capacity.
+    // machine's), the way lines are read; the read block size and the output capacity.
     constexpr text_code outputs[] = {code_jis, code_sjis, code_euc, code_utf8};
+    const unsigned setting = data[0];
+    const unsigned sizes = data[1];
     const text_code output = outputs[data[0] % 4];
     const text_code assumption = encodings[data[0] / 4 % 3];
     const bool through_pipe = data[0] / 12 % 2 == 1;
@@ -171,5 +173,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(contents(stream_output) == expected_stream, "the line loop writes the converted lines in their context");
     close(stream_input);
     close(stream_output);
+
+    // The highest setting values read the lines by their context (--context) or in one code
+    // (--from): the line loop as the reading reads line by line.
+    const unsigned mode = setting / 72;
+    if (mode >= 2) {
+        constexpr text_code forced_codes[] = {code_jis, code_sjis, code_euc, code_utf8};
+        const stream_reading reading = mode == 2 ? stream_reading{assumption, code_undecided, true}
+                                                 : stream_reading{assumption, forced_codes[sizes % 4]};
+        stream_reading by_line = reading;
+        std::string expected_reading;
+        for (const std::string& line : expected_lines) {
+            const text_code code = by_line.code_of(line);
+            expected_reading.append(code == code_ascii || code == code_not_text ? line
+                                                                                : plain_write_line(line, code, output));
+            expected_reading.append(line_end);
+        }
+        const int reading_input = open_input();
+        const int reading_output = memfd_create("tavrik-fuzz-reading", 0);
+        require(reading_output >= 0, "memfd_create");
+        {
+            output_writer out(reading_output, capacity);
+            line_reader lines(reading_input, out, block_size);
+            convert_stream(lines, out, output, reading);
+            out.flush();
+            require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
+        }
+        require(contents(reading_output) == expected_reading, "the line loop reads the lines as --from or --context says");
+        close(reading_input);
+        close(reading_output);
+    }
     return 0;
 }
