@@ -128,14 +128,10 @@ TEST_F(cli, long_options)
     EXPECT_EQ(to_hex(help.out),
               to_hex(usage_text() +
                      lines({"Long options:",
-                            "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
-                            "                       the old one as the file's name followed by SUFFIX",
+                            "  --in-place[=SUFFIX]  Convert each file named into itself (keep the old as name+SUFFIX)",
                             "  --output=FILE        Write to FILE instead of standard output",
-                            "  --from=CODE          Read every line with 8-bit bytes or ESC as CODE: sjis, euc,",
-                            "                       jis or utf8 (also shift_jis, cp932, windows-31j, euc-jp,",
-                            "                       iso-2022-jp, utf-8), without deciding line by line",
-                            "  --context            Read an undecided line in the code of the last line that",
-                            "                       was Shift JIS or EUC-JP by its own bytes",
+                            "  --from=CODE          Read lines with 8-bit bytes or ESC as CODE: sjis, euc, jis, utf8",
+                            "  --context            Read undecided lines as the last Shift JIS or EUC-JP line",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");

@@ -134,14 +134,11 @@ std::string help_text(std::string_view program)
     std::string text = usage_text(program);
     const auto line = [&](std::string_view words) { text.append(words).append(line_end); };
     line("Long options:");
-    line("  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep");
-    line("                       the old one as the file's name followed by SUFFIX");
+    // One line for each.
+    line("  --in-place[=SUFFIX]  Convert each file named into itself (keep the old as name+SUFFIX)");
     line("  --output=FILE        Write to FILE instead of standard output");
-    line("  --from=CODE          Read every line with 8-bit bytes or ESC as CODE: sjis, euc,");
-    line("                       jis or utf8 (also shift_jis, cp932, windows-31j, euc-jp,");
-    line("                       iso-2022-jp, utf-8), without deciding line by line");
-    line("  --context            Read an undecided line in the code of the last line that");
-    line("                       was Shift JIS or EUC-JP by its own bytes");
+    line("  --from=CODE          Read lines with 8-bit bytes or ESC as CODE: sjis, euc, jis, utf8");
+    line("  --context            Read undecided lines as the last Shift JIS or EUC-JP line");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;
