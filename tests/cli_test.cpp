@@ -128,10 +128,10 @@ TEST_F(cli, long_options)
     EXPECT_EQ(to_hex(help.out),
               to_hex(usage_text() +
                      lines({"Long options:",
-                            "  --in-place[=SUFFIX]  Convert each file named into itself (keep the old as name+SUFFIX)",
+                            "  --in-place[=SUFFIX]  Convert files in place, keeping old ones as NAME+SUFFIX",
                             "  --output=FILE        Write to FILE instead of standard output",
-                            "  --from=CODE          Read lines with 8-bit bytes or ESC as CODE: sjis, euc, jis, utf8",
-                            "  --context            Read undecided lines as the last Shift JIS or EUC-JP line",
+                            "  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8",
+                            "  --context            Read undecided lines as the last Shift JIS/EUC-JP line",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");

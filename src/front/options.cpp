@@ -135,10 +135,10 @@ std::string help_text(std::string_view program)
     const auto line = [&](std::string_view words) { text.append(words).append(line_end); };
     line("Long options:");
     // One line for each.
-    line("  --in-place[=SUFFIX]  Convert each file named into itself (keep the old as name+SUFFIX)");
+    line("  --in-place[=SUFFIX]  Convert files in place, keeping old ones as NAME+SUFFIX");
     line("  --output=FILE        Write to FILE instead of standard output");
-    line("  --from=CODE          Read lines with 8-bit bytes or ESC as CODE: sjis, euc, jis, utf8");
-    line("  --context            Read undecided lines as the last Shift JIS or EUC-JP line");
+    line("  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8");
+    line("  --context            Read undecided lines as the last Shift JIS/EUC-JP line");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;
