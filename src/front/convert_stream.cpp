@@ -78,16 +78,35 @@ struct run_state {
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
 // leaner, say when they meet one.
+// What --from and --context ask of the reading, where `chosen` says either was given: the
+// line loop without them is compiled without their steps.
+template <bool chosen>
+bool is_forced(const stream_reading& reading)
+{
+    return chosen && reading.forced != code_undecided;
+}
+template <bool chosen>
+bool by_context(const stream_reading& reading)
+{
+    return chosen && reading.by_context;
+}
+template <bool chosen>
+text_code assumed(const stream_reading& reading)
+{
+    return chosen ? reading.assumption() : reading.input_assumption;
+}
+
+template <bool chosen>
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
                   std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf)
 {
-    const bool forced = reading.forced != code_undecided;
+    const bool forced = is_forced<chosen>(reading);
     const run_mode mode{reading.context.after_utf8 && !forced, forced};
     if (from == code_utf8)
         return kernels.utf8_runs[output_code - code_jis](in, n, out, mode);
     // After a UTF-8 line, a line whose pairs both codes allow goes to the line loop too, so
     // that the lines a run takes tell whether one settled its code (take_into_context).
-    const bool must_settle = !forced && (from != reading.assumption() || (mode.after_utf8 && from != code_jis));
+    const bool must_settle = !forced && (from != assumed<chosen>(reading) || (mode.after_utf8 && from != code_jis));
     if (crlf)
         return kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
     run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, mode);
@@ -132,6 +151,7 @@ text_code code_of_first_line(std::string_view bytes, const stream_reading& readi
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
 // at a line in another code that has runs, the next run goes on in that code. Returns
 // whether it converted any; run.code is the code of the last run.
+template <bool chosen>
 bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code output_code, stream_reading& reading,
                  run_state& run)
 {
@@ -151,21 +171,22 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     run.code = from;
     bool tried_other = false;  // the last run took nothing and passed the line on
     for (;;) {
-        const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
-                                       reading, run.crlf);
+        const run_extent done = run_of<chosen>(active_kernels(), run.code, in + taken, n - taken, at + written,
+                                               output_code, reading, run.crlf);
         // Lines of JIS runs are JIS or ASCII, which leave the context as it is; those of a
         // two-byte run settle it as its code, which changes it only after a UTF-8 line or
         // one of the other code.
         if (run.code == code_utf8)
             reading.context.after_utf8 = done.after_utf8();
         else if (run.code != code_jis &&
-                 (reading.context.after_utf8 || (reading.by_context && reading.last_two_byte != run.code))) [[unlikely]]
+                 (reading.context.after_utf8 || (by_context<chosen>(reading) && reading.last_two_byte != run.code)))
+            [[unlikely]]
             take_into_context(reading, run.code, in + taken, done.in());
         taken += done.in();
         written += done.out();
         run.refused = done.refused();
         // With a forced code, the line a run leaves goes to the line loop, which reads it so.
-        if (!done.refused() || reading.forced != code_undecided)
+        if (!done.refused() || is_forced<chosen>(reading))
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
@@ -248,7 +269,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     convert_stream(lines, out, output_code, stream_reading{input_assumption});
 }
 
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
+template <bool chosen>
+void convert_stream_as(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
 {
     const text_code input_assumption = reading.forced != code_undecided ? reading.forced : reading.input_assumption;
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
@@ -273,7 +295,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         if (!run.refused && has_runs_from(run.code, output_code)) {
             if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, reading, run))
                 continue;
-            if (convert_run(lines, fast_out, run.code, output_code, reading, run))
+            if (convert_run<chosen>(lines, fast_out, run.code, output_code, reading, run))
                 continue;
         } else if (run.refused || two_byte_runs) {
             const text_code next_code = code_of_first_line(lines.peek_ahead(), reading);
@@ -284,7 +306,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 continue;
             }
             if (next_code != run.code && has_runs_from(next_code, output_code) &&
-                convert_run(lines, fast_out, next_code, output_code, reading, run))
+                convert_run<chosen>(lines, fast_out, next_code, output_code, reading, run))
                 continue;
         }
         std::size_t plain_prefix;
@@ -295,6 +317,21 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
             run.code = code;
         run.refused = false;
     }
+}
+
+// The line loop with --from or --context, out of the way of the one without.
+[[gnu::noinline]] void convert_stream_chosen(line_reader& lines, output_writer& out, text_code output_code,
+                                             stream_reading reading)
+{
+    convert_stream_as<true>(lines, out, output_code, reading);
+}
+
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
+{
+    if (reading.forced != code_undecided || reading.by_context) [[unlikely]]
+        convert_stream_chosen(lines, out, output_code, reading);
+    else
+        convert_stream_as<false>(lines, out, output_code, reading);
 }
 
 }  // namespace tavrik
