@@ -142,7 +142,7 @@ bool has_runs_from(text_code from, text_code output_code)
 // The code the detector gives the line at the start of bytes, when it ends there. It only
 // chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
 // 0x1A that the reader would take out of the line may stay in.
-text_code code_of_first_line(std::string_view bytes, const stream_reading& reading)
+[[gnu::always_inline]] inline text_code code_of_first_line(std::string_view bytes, const stream_reading& reading)
 {
     const std::size_t lf = find_line_end(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), 0));
@@ -212,6 +212,13 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     return true;
 }
 
+// convert_run with --from or --context, out of the way of the one without.
+[[gnu::noinline]] bool convert_chosen_run(line_reader& lines, lines_out& out, text_code from, text_code output_code,
+                                          stream_reading& reading, run_state& run)
+{
+    return convert_run<true>(lines, out, from, output_code, reading, run);
+}
+
 // Writes the lines ahead that UTF-8 output writes as they came in, mostly UTF-8 lines, as
 // the search read them; whether there were any.
 bool write_same_utf8_lines(line_reader& lines, lines_out& out, stream_reading& reading, run_state& run)
@@ -269,8 +276,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     convert_stream(lines, out, output_code, stream_reading{input_assumption});
 }
 
-template <bool chosen>
-void convert_stream_as(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
 {
     const text_code input_assumption = reading.forced != code_undecided ? reading.forced : reading.input_assumption;
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
@@ -282,6 +288,13 @@ void convert_stream_as(line_reader& lines, output_writer& out, text_code output_
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
     lines_out fast_out(out);
+    // The runs without --from and --context are compiled without their steps, which a file
+    // that changes code at every line pays for at each run.
+    const bool chosen = reading.forced != code_undecided || reading.by_context;
+    const auto runs_of = [&](text_code from) {
+        return chosen ? convert_chosen_run(lines, fast_out, from, output_code, reading, run)
+                      : convert_run<false>(lines, fast_out, from, output_code, reading, run);
+    };
     std::string_view line;
     while (!out.failed()) {
         // A plain ASCII line comes out as it is, but for its line end.
@@ -295,7 +308,7 @@ void convert_stream_as(line_reader& lines, output_writer& out, text_code output_
         if (!run.refused && has_runs_from(run.code, output_code)) {
             if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, reading, run))
                 continue;
-            if (convert_run<chosen>(lines, fast_out, run.code, output_code, reading, run))
+            if (runs_of(run.code))
                 continue;
         } else if (run.refused || two_byte_runs) {
             const text_code next_code = code_of_first_line(lines.peek_ahead(), reading);
@@ -305,8 +318,7 @@ void convert_stream_as(line_reader& lines, output_writer& out, text_code output_
                 run.refused = false;
                 continue;
             }
-            if (next_code != run.code && has_runs_from(next_code, output_code) &&
-                convert_run<chosen>(lines, fast_out, next_code, output_code, reading, run))
+            if (next_code != run.code && has_runs_from(next_code, output_code) && runs_of(next_code))
                 continue;
         }
         std::size_t plain_prefix;
@@ -317,21 +329,6 @@ void convert_stream_as(line_reader& lines, output_writer& out, text_code output_
             run.code = code;
         run.refused = false;
     }
-}
-
-// The line loop with --from or --context, out of the way of the one without.
-[[gnu::noinline]] void convert_stream_chosen(line_reader& lines, output_writer& out, text_code output_code,
-                                             stream_reading reading)
-{
-    convert_stream_as<true>(lines, out, output_code, reading);
-}
-
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
-{
-    if (reading.forced != code_undecided || reading.by_context) [[unlikely]]
-        convert_stream_chosen(lines, out, output_code, reading);
-    else
-        convert_stream_as<false>(lines, out, output_code, reading);
 }
 
 }  // namespace tavrik
