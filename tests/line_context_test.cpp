@@ -108,5 +108,47 @@ TEST(line_context, two_byte_utf8_lines_follow_their_neighbours)
     fs::remove_all(dir);
 }
 
+// A UTF-8 line with a broken sequence among good characters, well-formed in neither two-byte
+// code, is UTF-8 when it opens with a sequence of three bytes and most of it is UTF-8: the
+// good characters convert and the broken bytes pass through alone. 日本語 and です in
+// Shift JIS and EUC-JP are Python's cp932 and euc_jp encodings of them.
+TEST(line_context, damaged_utf8_lines)
+{
+    struct row {
+        const char* name;
+        const char* broken;  // between 日本語 and です
+    };
+    const row rows[] = {
+        {"overlong", "C0 AF"},     {"surrogate", "ED A0 80"}, {"stray byte", "FF"},
+        {"stray continuation", "80"}, {"cut short", "E3 81"},
+    };
+    std::string pattern = (fs::temp_directory_path() / "tavrik_damaged_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    for (const row& r : rows) {
+        const std::string line = from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + from_hex(r.broken) + from_hex("E3 81 A7 E3 81 99");
+        const std::pair<const char*, std::string> outputs[] = {
+            {"-s", from_hex("93 FA 96 7B 8C EA") + from_hex(r.broken) + from_hex("82 C5 82 B7")},
+            {"-e", from_hex("C6 FC CB DC B8 EC") + from_hex(r.broken) + from_hex("A4 C7 A4 B9")},
+            {"-u", line},
+        };
+        for (const int count : {1, 300}) {
+            std::ofstream(dir / "input", std::ios::binary) << copies(line + "\n", count);
+            for (const auto& [flag, expected] : outputs) {
+                const test::tool_run run = test::run_tool({flag, "input"}, dir.string());
+                EXPECT_EQ(to_hex(run.out), to_hex(with_line_ends(copies(expected + "\n", count))))
+                    << r.name << ", " << count << " copies, " << flag;
+            }
+        }
+    }
+    // A damaged Shift JIS line that holds well-formed UTF-8 sequences by chance stays Shift
+    // JIS: .SH, then EA 92 98 8D EC 8C A0, of which only two sequences are of three bytes.
+    const std::string sjis = from_hex("2E 53 48 EA 92 98 8D EC 8C A0");
+    std::ofstream(dir / "input", std::ios::binary) << sjis + "\n";
+    const test::tool_run run = test::run_tool({"-s", "input"}, dir.string());
+    EXPECT_EQ(to_hex(run.out), to_hex(with_line_ends(sjis + "\n")));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tavrik

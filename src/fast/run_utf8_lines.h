@@ -44,9 +44,12 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
 
 // may_be_utf8 for the first two sequences from p, which has 8 bytes before `end`: what
 // the runs read of a candidate before they call for the whole line, which in EUC-JP text
-// mostly shows a malformed sequence there.
+// mostly shows a malformed sequence there. A line that opens as a long sequence may be
+// mostly UTF-8 (opens_with_long_utf8), which only the detector tells.
 [[gnu::always_inline]] inline bool starts_as_utf8(const std::uint8_t* p, const std::uint8_t* end)
 {
+    if (opens_with_long_utf8(p, end))
+        return true;
     for (int k = 0; k < 2 && *p >= 0x80; ++k) {
         const std::size_t length = utf8_sequence_length(p);
         if (length == 0)
@@ -56,6 +59,16 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
     return true;
 }
 
+// The first byte from 0x80 up from p on, before the line's 0x0A and `end`; null for none.
+inline const std::uint8_t* first_8_bit(const std::uint8_t* p, const std::uint8_t* end)
+{
+    for (; p < end && *p != line_feed; ++p) {
+        if (*p >= 0x80)
+            return p;
+    }
+    return nullptr;
+}
+
 // Whether the line from `start` on is one the detector reads as UTF-8, its bytes from `from`
 // on (its start, or its first 8-bit byte) first looked over for a malformed sequence; with
 // after_utf8, an ambiguous line too, as the line context reads it. A line that goes on past
@@ -63,8 +76,11 @@ inline bool may_be_utf8(const std::uint8_t* p, const std::uint8_t* end)
 [[gnu::noinline]] inline bool is_utf8_line_at(const std::uint8_t* in, std::size_t start, std::size_t from, std::size_t n,
                                               bool after_utf8)
 {
-    if (!may_be_utf8(in + from, in + n))
-        return false;
+    if (!may_be_utf8(in + from, in + n)) {
+        const std::uint8_t* const first = first_8_bit(in + from, in + n);
+        if (first == nullptr || !opens_with_long_utf8(first, in + n))
+            return false;
+    }
     // Well-formed lines of two-byte sequences may be the run's code all the same: the
     // detector tells, of the line as the line reader hands it on. A line with a 0x0D or
     // 0x1A that the line reader would take out ends the run too.
