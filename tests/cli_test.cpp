@@ -131,6 +131,7 @@ TEST_F(cli, long_options)
                             "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
                             "                       the old one as the file's name followed by SUFFIX",
                             "  --output=FILE        Write to FILE instead of standard output",
+                            "  --bom                Start UTF-8 output with a byte order mark",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
@@ -141,7 +142,7 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    for (const char* other : {"--helpful", "--output", "--in-placed"}) {
+    for (const char* other : {"--helpful", "--output", "--in-placed", "--bomb"}) {
         SCOPED_TRACE(other);
         const tool_run result = run({other, "a"});
         EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));

@@ -23,6 +23,7 @@ struct options {
     std::string backup_suffix;   // SUFFIX: the old file is kept under its name followed by it
     bool named_output = false;   // --output=FILE
     std::string output_name;
+    bool byte_order_mark = false;  // --bom: UTF-8 output starts with EF BB BF
 };
 
 // Reads the arguments after the program name from left to right; v, --help, --version and
