@@ -131,8 +131,9 @@ TEST_F(byte_order_mark, in_place_and_named_output)
     write_file("a.txt", marked);
     write_file("b.txt", from_hex("E3 81 82 0A"));
     ASSERT_EQ(run({"-u", "--in-place", "a.txt", "b.txt"}).status, 0);
-    EXPECT_EQ(file_hex(dir_ / "a.txt"), "E3 81 82 0A");
-    EXPECT_EQ(file_hex(dir_ / "b.txt"), "E3 81 82 0A");
+    const std::string unmarked = to_hex(with_line_end(from_hex("E3 81 82 0A")));
+    EXPECT_EQ(file_hex(dir_ / "a.txt"), unmarked);
+    EXPECT_EQ(file_hex(dir_ / "b.txt"), unmarked);
 
     ASSERT_EQ(run({"-u", "--bom", "--in-place", "a.txt", "b.txt"}).status, 0);
     EXPECT_EQ(file_hex(dir_ / "a.txt"), to_hex(with_line_end(marked)));

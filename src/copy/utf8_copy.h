@@ -1,6 +1,6 @@
 // A UTF-8 line written as UTF-8: it goes out as it came in, but for its half-width
-// katakana, which are widened as in every output; combining sound marks stay as they are. A character that no JIS code has is
-// kept, and so is every broken byte.
+// katakana, which are widened as in every output. A character that no JIS code has is
+// kept, and so is every broken byte and every combining sound mark.
 #pragma once
 
 #include <cstring>
