@@ -73,9 +73,9 @@ constexpr code_char jis_of_block_entry(std::uint32_t value)
 }
 
 // Where the entry of a code point of the BMP is in jis_blocks.
-inline std::uint32_t jis_block_index(std::uint32_t code_point)
+inline std::size_t jis_block_index(std::uint32_t code_point)
 {
-    return jis_block_of[code_point >> 6] * 64u + (code_point & 63);
+    return std::size_t{jis_block_of[code_point >> 6]} * 64 + (code_point & 63);
 }
 
 // The code a reader hands on for a code point, as utf8_to_jis has it; {set_ascii, 0} when
