@@ -25,14 +25,16 @@ using tavrik::fuzz::require;
 
 constexpr text_code encodings[] = {code_jis, code_sjis, code_euc};
 
-// The input lines by the text-mode rules, stated on their own: the input ends at the first
-// 0x1A, every 0x0D goes, lines end at 0x0A, and a non-empty last fragment is a line.
+// The input lines by the text-mode rules, stated on their own: a byte order mark that
+// starts the input is no text, the input ends at the first 0x1A, every 0x0D goes, lines
+// end at 0x0A, and a non-empty last fragment is a line.
 std::vector<std::string> text_mode_lines(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::string> lines;
     std::string current;
     bool open = false;
-    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+    const bool marked = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    for (std::size_t i = marked ? 3 : 0; i < size && data[i] != 0x1A; ++i) {
         if (data[i] == 0x0D)
             continue;
         if (data[i] == 0x0A) {

@@ -132,6 +132,7 @@ TEST_F(cli, long_options)
                             "  --output=FILE        Write to FILE instead of standard output",
                             "  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8",
                             "  --context            Read undecided lines as the last Shift JIS/EUC-JP line",
+                            "  --bom                Start UTF-8 output with a byte order mark",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
@@ -142,7 +143,7 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    for (const char* other : {"--helpful", "--output", "--in-placed", "--contexts", "--fromage"}) {
+    for (const char* other : {"--helpful", "--output", "--in-placed", "--contexts", "--fromage", "--bomb"}) {
         SCOPED_TRACE(other);
         const tool_run result = run({other, "a"});
         EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));

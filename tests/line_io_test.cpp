@@ -1,6 +1,6 @@
-// The line reader: text-mode rules, lines across block edges, output flushed before reads,
-// regular files mapped in windows, and such a file changing while it is read; the output
-// writer's order of pieces and its refused writes.
+// The line reader: text-mode rules, a byte order mark at the start, lines across block
+// edges, output flushed before reads, regular files mapped in windows, and such a file
+// changing while it is read; the output writer's order of pieces and its refused writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +124,16 @@ const lines_case lines_cases[] = {
     {"CRs alone are no line", "0D 0D", {}},
     {"NUL and 8-bit bytes kept", "00 41 FF 1B 0A 88 9F", {"00 41 FF 1B", "88 9F"}},
     {"CRs inside a long line", "30 31 0D 32 33 34 0D 0D 35 36 37 38 39 0A 0D", {"30 31 32 33 34 35 36 37 38 39"}},
+    // a byte order mark, EF BB BF, as the first three bytes of the input is no text
+    {"the mark before the first line", "EF BB BF 61 0A 62", {"61", "62"}},
+    {"the mark alone is no line", "EF BB BF", {}},
+    {"the mark and LF", "EF BB BF 0A", {""}},
+    {"a second mark is text", "EF BB BF EF BB BF 0A", {"EF BB BF"}},
+    {"the mark on the second line is text", "61 0A EF BB BF", {"61", "EF BB BF"}},
+    {"EF BB without BF", "EF BB 61 0A", {"EF BB 61"}},
+    {"EF alone", "EF", {"EF"}},
+    {"a CR inside the bytes of the mark: no mark", "EF 0D BB BF 0A", {"EF BB BF"}},
+    {"the mark, then 0x1A", "EF BB BF 1A 61", {}},
 };
 
 TEST(line_reader, text_mode_lines)

@@ -1,5 +1,5 @@
 // The UTF-8 reader: sequences to JIS codes, half-width katakana with their sound marks,
-// characters without a code, and the bytes of malformed or cut sequences one by one.
+// combining sound marks, characters without a code, and the bytes of malformed or cut sequences one by one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,17 @@ const reader_case utf8_cases[] = {
     {"first and last half-width kana", "EF BD A1 EF BE 9F", {{set_kana, 0x21, 3}, {set_kana, 0x5F, 3}}},
     {"a kana before U+FF5E, which shares EF and 9E with the voiced mark, leaves it", "EF BD B6 EF BD 9E",
      {{set_kana, 0x36, 3}, {set_kanji, 0x2141, 3}}},
+    // combining sound marks: folded into the kana before them that takes them, else as
+    // the spacing marks; a half-width kana takes them as it takes its own
+    {"ka and U+3099 are ga", "E3 81 8B E3 82 99", {{set_kanji, 0x242C, 6}}},
+    {"ho and U+309A are po", "E3 83 9B E3 82 9A", {{set_kanji, 0x255D, 6}}},
+    {"U+3099 after a kana without the form", "E3 81 82 E3 82 99", {{set_kanji, 0x2422, 3}, {set_kanji, 0x212B, 3}}},
+    {"U+3099 after u, whose form has no JIS code", "E3 81 86 E3 82 99", {{set_kanji, 0x2426, 3}, {set_kanji, 0x212B, 3}}},
+    {"U+309A alone", "E3 82 9A", {{set_kanji, 0x212C, 3}}},
+    {"half-width ka with U+3099", "EF BD B6 E3 82 99", {{set_kana, 0x36 | voiced_mark, 6}}},
+    {"half-width ka with its mark, then U+3099", "EF BD B6 EF BE 9E E3 82 99",
+     {{set_kana, 0x36 | voiced_mark, 6}, {set_kanji, 0x212B, 3}}},
+    {"combining mark cut short after a kana", "E3 81 8B E3 82", {{set_kanji, 0x242B, 3}, {set_byte, 0xE3, 1}, {set_byte, 0x82, 1}}},
     // malformed: each byte alone
     {"overlong two bytes", "C0 AF", {{set_byte, 0xC0, 1}, {set_byte, 0xAF, 1}}},
     {"overlong three bytes", "E0 80 AF", {{set_byte, 0xE0, 1}, {set_byte, 0x80, 1}, {set_byte, 0xAF, 1}}},

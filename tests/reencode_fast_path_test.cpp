@@ -39,6 +39,7 @@ const char* const fragments[] = {
     "E3 81 82", "E5 90 8D", "E4 B8 82", "EE 80 80",          // UTF-8: kana, kanji, JIS X 0212, private use
     "EF BD B6 EF BE 9E", "EF BD 9E", "E3 80 9C", "E2 82 AC", // ｶﾞ, ～, 〜, € (no JIS code)
     "C3 A9", "F0 9F 98 80", "E3 81", "ED A0 80",             // two and four bytes, cut short, surrogate
+    "E3 81 8B", "E3 82 99", "E3 82 9A", "E3 82",             // か, the combining marks, one cut short
 };
 
 // A line of pseudo-random fragments, ASCII runs and arbitrary bytes, 0..80 bytes long.

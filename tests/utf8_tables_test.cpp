@@ -244,7 +244,8 @@ TEST(utf8_tables, supplement_utf8_is_euc_jp)
 }
 
 // Characters with no code of their own, read as their look-alikes. glibc's CP932 writes
-// these pairs too, except for U+00A5 and U+203E, which it writes as ASCII.
+// these pairs too, except for U+00A5 and U+203E, which it writes as ASCII, and the
+// combining marks, which it cannot write.
 struct fold_row {
     std::uint32_t code_point;
     std::uint32_t code;
@@ -260,6 +261,10 @@ const fold_row folds[] = {
     {0x2014, 0x213D, "81 5C"},  // — em dash -> ―
     {0x00A5, 0x216F, "5C"},     // ¥ -> ￥
     {0x203E, 0x2131, "7E"},     // ‾ overline -> ￣
+    // The combining sound marks, where no kana before them takes them, read as their
+    // spacing forms; CP932 has no code for them, and iconv -c drops them.
+    {0x3099, 0x212B, ""},  // combining voiced sound mark -> ゛
+    {0x309A, 0x212C, ""},  // combining semi-voiced sound mark -> ゜
 };
 
 bool is_ibm_row(std::uint32_t code)

@@ -21,7 +21,8 @@ IBM_ROWS = range(0x93, 0x98)         # Shift JIS FA..FC, moved by normalisation
 NEC_SELECTED_ROWS = range(0x79, 0x7D)  # Shift JIS ED..EE
 
 # Characters with no code of their own, read as the code whose character is their
-# look-alike in code page 932.
+# look-alike in code page 932; a combining sound mark that the reader folds into no kana
+# before it, as its spacing form.
 FOLDS = [
     (0x301C, 0x2141),  # 〜 wave dash -> ～
     (0x2016, 0x2142),  # ‖ double vertical line -> ∥
@@ -32,6 +33,8 @@ FOLDS = [
     (0x2014, 0x213D),  # — em dash -> ―
     (0x00A5, 0x216F),  # ¥ -> ￥
     (0x203E, 0x2131),  # ‾ overline -> ￣
+    (0x3099, 0x212B),  # combining voiced sound mark, where it folds into no kana -> ゛
+    (0x309A, 0x212C),  # combining semi-voiced sound mark -> ゜
 ]
 
 

@@ -1,6 +1,6 @@
 // A UTF-8 line written as UTF-8: it goes out as it came in, but for its half-width
 // katakana, which are widened as in every output. A character that no JIS code has is
-// kept, and so is every broken byte.
+// kept, and so is every broken byte and every combining sound mark.
 #pragma once
 
 #include <cstring>
@@ -41,7 +41,7 @@ void copy_utf8_line(std::string_view line, Out& out)
         for (std::size_t i = 0; i < sizeof kana; ++i)
             kana[i] = at(position + i);
         code_char c{};
-        position += read_utf8(kana, c);
+        position += read_half_width_kana(kana, c, false);
         widen_kana(c);
         utf8_steps{}.emit(c, out);
         copied = position;

@@ -31,7 +31,7 @@ struct code_char {
 };
 
 // Decodes the character at p into c and returns the bytes consumed: 1 to 4, and up to 6
-// for a UTF-8 half-width katakana with its sound mark.
+// for a UTF-8 kana with the sound mark folded into it.
 // Bytes past the end of the line must read as 0: callers hand readers padded storage.
 using reader_fn = std::size_t (*)(const std::uint8_t* p, code_char& c);
 

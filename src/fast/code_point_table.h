@@ -11,7 +11,12 @@
 
 namespace tavrik {
 
-// As the UTF-8 reader: a code point that no JIS code has reads as '?'.
+// The entry of U+3099 and U+309A, which stand for no step of their own: a combining sound
+// mark may fold into the kana before it, which the reader reads with it.
+inline constexpr std::uint32_t combining_mark_step = uncovered_step;
+
+// As the UTF-8 reader: a code point that no JIS code has reads as '?'. No other entry is
+// combining_mark_step, as every other consumes three bytes.
 template <typename Writer>
 std::unique_ptr<std::uint32_t[]> build_code_point_table()
 {
@@ -26,6 +31,8 @@ std::unique_ptr<std::uint32_t[]> build_code_point_table()
         table[i] = written[0] | std::uint32_t{written[1]} << 8 | std::uint32_t{written[2]} << 16 |
                    length << length_shift | 3u << consumed_shift | character.set << set_shift;
     }
+    for (const std::uint32_t mark : {0x3099u, 0x309Au})
+        table[jis_block_index(mark)] = combining_mark_step;
     return table;
 }
 

@@ -17,11 +17,21 @@
 // where they end: E1..EC and EE, EF with two continuations, whose every sequence is
 // well-formed, less EF BD and EF BE, where the half-width katakana are. Each takes one
 // lookup in the code point table and a store of its bytes, of which its length count.
+// A combining sound mark ends the run before the character it follows, which the reader
+// then reads with it: the character's bytes written are taken back, so that lines without
+// such marks pay one compare a character for them. The output position is the run's own
+// while it goes, so that it stays in a register rather than in out, and the end of the
+// run is one compare with the last place a character can start.
 template <typename Writer>
 inline const std::uint8_t* put_utf8_run(const std::uint8_t* at, const std::uint8_t* end, Writer& writer, direct_output& out)
 {
+    if (end - at < 3)
+        return at;
     const std::uint32_t* const table = code_point_table<Writer>();
-    while (end - at >= 3) {
+    const std::uint8_t* const start = at;
+    const std::uint8_t* const last = end - 3;  // where the last character can start
+    direct_output run_out{out.at};
+    while (at <= last) {
         const std::uint8_t b0 = at[0];
         const std::uint8_t b1 = at[1];
         const std::uint8_t b2 = at[2];
@@ -30,16 +40,25 @@ inline const std::uint8_t* put_utf8_run(const std::uint8_t* at, const std::uint8
             break;
         const std::uint32_t code_point = utf8_code_point(at, 3);
         const std::uint32_t entry = table[jis_block_index(code_point)];
-        writer.switch_set(step_set(entry), out);
+        if (entry == combining_mark_step) [[unlikely]] {
+            // The set the character switched to stays: the reader's step gives the same.
+            if (at != start) {
+                at -= 3;
+                run_out.at -= step_length(table[jis_block_index(utf8_code_point(at, 3))]);
+            }
+            break;
+        }
+        writer.switch_set(step_set(entry), run_out);
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(out.at, &entry, 4);  // the first in the low byte
+            std::memcpy(run_out.at, &entry, 4);  // the first in the low byte
         } else {
             for (unsigned i = 0; i < 3; ++i)
-                out.at[i] = static_cast<std::uint8_t>(entry >> (8 * i));
+                run_out.at[i] = static_cast<std::uint8_t>(entry >> (8 * i));
         }
-        out.at += step_length(entry);
+        run_out.at += step_length(entry);
         at += 3;
     }
+    out.at = run_out.at;
     return at;
 }
 

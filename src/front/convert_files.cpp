@@ -73,6 +73,8 @@ copy_result convert_file(int input, int output, const options& opt, bool to_disk
     if (to_disk)
         out.write_back_early();
     line_reader lines(input, out);
+    if (opt.byte_order_mark && opt.output_code == code_utf8)
+        out.write(byte_order_mark);
     const char* trouble = nullptr;
     try {
         convert_stream(lines, out, opt.output_code,

@@ -286,7 +286,11 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     const bool two_byte_runs = active_kernels().has_runs_for(code_sjis, output_code);
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
-    run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
+    // With --from, only runs of that code are ever tried.
+    run_state run{reading.forced != code_undecided ? reading.forced
+                  : input_assumption == code_euc    ? code_euc
+                                                    : code_sjis,
+                  true};
     lines_out fast_out(out);
     // The runs without --from and --context are compiled without their steps, which a file
     // that changes code at every line pays for at each run.

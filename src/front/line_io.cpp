@@ -290,7 +290,7 @@ bool line_reader::next_block()
         }
     }
     if (!block_)
-        block_.reset(new char[block_size_]);
+        block_.reset(new char[block_capacity()]);
     const long got = platform::read_some(file_, block_.get(), block_size_);
     if (got <= 0) {
         failed_ = got < 0;  // a read error ends the input like its end
@@ -311,12 +311,35 @@ bool line_reader::refill()
         return false;
     }
     position_ = 0;
+    if (at_input_start_) {
+        at_input_start_ = false;
+        position_ = signature_size();
+    }
     rare_to_ = next_cr_ = next_mark_ = 0;
     plain_end_ = scanned_to_ = 0;
     next_lf_ = no_lf;
     // The output held is that of the line read on into this block, if any.
     origin_ = output_from_ = 0;
     return true;
+}
+
+// The size of the byte order mark at the start of the first block, 0 when it holds none.
+// A block read from a pipe that holds only the mark's first bytes is read on until it
+// holds the whole mark, or bytes that are not the mark, or the input ends.
+std::size_t line_reader::signature_size()
+{
+    const auto starts_mark = [&] {
+        return byte_order_mark.starts_with(std::string_view(data_, std::min(end_, byte_order_mark.size())));
+    };
+    while (end_ < byte_order_mark.size() && starts_mark() && !mapping_) {
+        const long got = platform::read_some(file_, block_.get() + end_, block_capacity() - end_);
+        if (got <= 0) {
+            failed_ = got < 0;
+            break;
+        }
+        end_ += static_cast<std::size_t>(got);
+    }
+    return end_ >= byte_order_mark.size() && starts_mark() ? byte_order_mark.size() : 0;
 }
 
 // Searches on for each rare byte through `through` and some way beyond, so that lines

@@ -2,6 +2,7 @@
 // lines restate the rule for the 0x0D of a CR LF (fast/line_rule.h).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -25,6 +26,10 @@ inline constexpr std::string_view line_end = "\n";
 // bytes), so that lines converted with 0x0A ends go out with the output's own; returns the
 // end of the copy, which takes at most n bytes more.
 std::uint8_t* copy_with_line_end(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::string_view end);
+
+// EF BB BF at the very start of the input: a signature that says the text is UTF-8, not
+// text itself, so the line reader drops it.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Memory for a line ran out: the line is too long for the memory available.
 class line_too_long : public std::exception {
@@ -121,8 +126,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Cuts a file into lines: every 0x0D dropped, input over at the first 0x1A, lines end at
-// 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
+// Cuts a file into lines: a byte order mark at its start dropped, every 0x0D dropped,
+// input over at the first 0x1A, lines end at 0x0A, a last line without 0x0A counts. The output is flushed before every read, so no
 // converted line waits for input that has not arrived yet. A regular file is mapped a
 // window at a time rather than read, and what it has grown by since it was opened is read.
 // While it is mapped, the output writer asks it how much of its output to write: a file
@@ -188,6 +193,9 @@ private:
     bool read_line_into(Line& line);
     bool refill();
     bool next_block();
+    std::size_t signature_size();
+    // A block read holds a byte order mark whole, however small the blocks are.
+    std::size_t block_capacity() const { return std::max(block_size_, byte_order_mark.size()); }
     void find_crs_and_eof_marks(std::size_t through);
 
     int file_;
@@ -220,6 +228,7 @@ private:
     bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
     bool failed_ = false;
+    bool at_input_start_ = true;  // no block read yet: the first may start with the mark
 };
 
 }  // namespace tavrik

@@ -70,6 +70,10 @@ options parse_options(int argc, const char* const* argv)
             opt.backup_suffix = arg.size() > in_place.size() ? arg.substr(in_place.size() + 1) : "";
             continue;
         }
+        if (arg == "--bom") {
+            opt.byte_order_mark = true;
+            continue;
+        }
         if (arg.starts_with(output)) {
             opt.named_output = true;
             opt.output_name = arg.substr(output.size());
@@ -139,6 +143,7 @@ std::string help_text(std::string_view program)
     line("  --output=FILE        Write to FILE instead of standard output");
     line("  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8");
     line("  --context            Read undecided lines as the last Shift JIS/EUC-JP line");
+    line("  --bom                Start UTF-8 output with a byte order mark");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;

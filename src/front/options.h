@@ -26,6 +26,7 @@ struct options {
     text_code forced_code = code_undecided;  // --from=CODE: every line with 8-bit bytes or ESC in it
     std::string unknown_code;                // a CODE that names none
     bool by_context = false;                 // --context: undecided lines as the last settled one
+    bool byte_order_mark = false;  // --bom: UTF-8 output starts with EF BB BF
 };
 
 // The code a --from name stands for, in any case; code_undecided for none.

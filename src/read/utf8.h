@@ -1,8 +1,10 @@
 // The UTF-8 reader: one character per call, each to the JIS code that the Unicode tables
-// give it; half-width katakana as kana, with a sound mark after them folded in.
+// give it; half-width katakana as kana, with a sound mark after them folded in, and a
+// combining sound mark folded into the kana before it that takes it.
 // Inline, so that the fast paths fold it into their loops.
 #pragma once
 
+#include "read/combining_marks.h"
 #include "read/reading.h"
 #include "read/sound_mark.h"
 #include "unicode/utf8_tables.h"
@@ -48,6 +50,38 @@ constexpr std::uint32_t utf8_code_point(const std::uint8_t* p, std::size_t lengt
 inline constexpr std::uint32_t first_half_width_kana = 0xFF61;  // ｡, JIS X 0201 0xA1
 inline constexpr std::uint32_t last_half_width_kana = 0xFF9F;   // ﾟ, 0xDF
 
+// A half-width katakana at p, U+FF61..U+FF9F, as the Shift JIS byte of the kana, with the
+// sound mark after it folded in where the kana takes it: ﾞ and ﾟ (EF BE 9E and EF BE 9F),
+// and with combining also U+3099 and U+309A, which UTF-8 output keeps as they are.
+inline std::size_t read_half_width_kana(const std::uint8_t* p, code_char& c, bool combining)
+{
+    const std::uint32_t kana = utf8_code_point(p, 3) - 0xFF40;
+    const bool half_mark = p[3] == 0xEF && p[4] == 0xBE;
+    const std::uint32_t mark = combining ? combining_mark_at(p + 3) : 0;
+    const std::uint32_t code = fold_sound_mark(kana, (half_mark && p[5] == 0x9E) || mark == combining_voiced,
+                                               (half_mark && p[5] == 0x9F) || mark == combining_semi_voiced);
+    c = {set_kana, code};
+    return has_sound_mark(code) ? 6 : 3;
+}
+
+// The character of three bytes at p, code point cp, and the combining mark after it as the
+// one character they compose into, where that has a JIS code; else false, and the mark is
+// read on its own next, as its spacing form.
+inline bool read_combined_kana(const std::uint8_t* p, std::uint32_t cp, code_char& c)
+{
+    const std::uint32_t mark = combining_mark_at(p + 3);
+    if (mark == 0)
+        return false;
+    const std::uint32_t combined = combined_with_mark(cp, mark);
+    if (combined == 0)
+        return false;
+    const code_char folded = jis_of_code_point(combined);
+    if (folded.code == 0)
+        return false;
+    c = folded;
+    return true;
+}
+
 inline std::size_t read_utf8(const std::uint8_t* p, code_char& c)
 {
     const std::uint8_t first = p[0];
@@ -61,13 +95,10 @@ inline std::size_t read_utf8(const std::uint8_t* p, code_char& c)
         return 1;
     }
     const std::uint32_t cp = utf8_code_point(p, length);
-    if (cp >= first_half_width_kana && cp <= last_half_width_kana) {
-        // As the Shift JIS byte of the kana; ﾞ and ﾟ are EF BE 9E and EF BE 9F.
-        const bool mark = p[3] == 0xEF && p[4] == 0xBE;
-        const std::uint32_t code = fold_sound_mark(cp - 0xFF40, mark && p[5] == 0x9E, mark && p[5] == 0x9F);
-        c = {set_kana, code};
-        return has_sound_mark(code) ? 6 : 3;
-    }
+    if (cp >= first_half_width_kana && cp <= last_half_width_kana)
+        return read_half_width_kana(p, c, true);
+    if (length == 3 && read_combined_kana(p, cp, c))
+        return 6;
     c = jis_of_code_point(cp);
     if (c.code == 0)  // no JIS code has the character
         c = {set_ascii, '?'};
@@ -78,7 +109,7 @@ inline std::size_t read_utf8(const std::uint8_t* p, code_char& c)
 // step: characters take up to four bytes.
 struct utf8_reading {
     static constexpr text_code encoding = code_utf8;
-    static constexpr std::size_t look_ahead = 5;  // a kana and its sound mark
+    static constexpr std::size_t look_ahead = 5;  // a kana and its sound mark, three bytes each
     static std::size_t decode(const std::uint8_t* p, code_char& c) { return read_utf8(p, c); }
     static constexpr std::uint32_t printable_set(const code_char&) { return set_ascii; }
     static constexpr bool has_pair_table = false;

@@ -41,7 +41,8 @@ struct utf8_jis_entry {
 // codes share a character: set_kanji before set_supplement, never an IBM extension row
 // (normalisation moves those away), else the lower code. A few characters without a code
 // of their own (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014, U+00A5, U+203E)
-// fold onto their look-alikes' set_kanji codes, which write back as the look-alikes.
+// fold onto their look-alikes' set_kanji codes, which write back as the look-alikes, and
+// the combining sound marks U+3099 and U+309A, where no kana takes them, onto ゛ and ゜.
 extern const std::span<const utf8_jis_entry> utf8_to_jis;
 
 // The entry of the code point, or nullptr when no code has it.
@@ -72,9 +73,9 @@ constexpr code_char jis_of_block_entry(std::uint32_t value)
 }
 
 // Where the entry of a code point of the BMP is in jis_blocks.
-inline std::uint32_t jis_block_index(std::uint32_t code_point)
+inline std::size_t jis_block_index(std::uint32_t code_point)
 {
-    return jis_block_of[code_point >> 6] * 64u + (code_point & 63);
+    return std::size_t{jis_block_of[code_point >> 6]} * 64 + (code_point & 63);
 }
 
 // The code a reader hands on for a code point, as utf8_to_jis has it; {set_ascii, 0} when
