@@ -196,7 +196,7 @@ TEST_F(cli, from_code)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("tavrik: --from: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("choose sjis, euc, jis or utf8"), std::string::npos) << result.err;
-        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.status, 3);
     }
 }
 

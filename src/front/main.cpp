@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     if (opt.what == options::action::unknown_option)
         return show(tavrik::platform::standard_error, tavrik::unknown_option_message(opt.unknown_letter));
     // A code that --from does not know is a usage error: nothing is read.
-    constexpr int unknown_code_status = 2;
+    constexpr int unknown_code_status = 3;
     if (opt.what == options::action::unknown_code) {
         show(tavrik::platform::standard_error, tavrik::unknown_code_message(opt.unknown_code));
         return unknown_code_status;
