@@ -131,6 +131,14 @@ TEST_F(cli, long_options)
                             "  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep",
                             "                       the old one as the file's name followed by SUFFIX",
                             "  --output=FILE        Write to FILE instead of standard output",
+                            "  --report[=FILE]      After converting, say on standard error how many lines",
+                            "                       were read in each code and which had broken bytes or",
+                            "                       characters with no code; with FILE, a row for each line",
+                            "                       that is not plain ASCII",
+                            "  --check              Convert, write nothing, give the summary; status 2 when",
+                            "                       a line had broken bytes or characters with no code, or",
+                            "                       the input ended at a 0x1A",
+                            "  --replace            Write each broken byte as U+FFFD (UTF-8) or '?'",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
@@ -141,7 +149,7 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    for (const char* other : {"--helpful", "--output", "--in-placed"}) {
+    for (const char* other : {"--helpful", "--output", "--in-placed", "--reports", "--checked", "--replace=x"}) {
         SCOPED_TRACE(other);
         const tool_run result = run({other, "a"});
         EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));

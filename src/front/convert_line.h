@@ -11,12 +11,24 @@
 
 namespace tavrik {
 
-// The code a line is read in: the detector's answer, or input_assumption when that is
-// undecided. The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
-inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
+// How a line is read: the detector's answer, and the code the line is read in, which is
+// input_assumption when that is undecided. The line loop and the report both take it.
+struct line_reading {
+    text_code detected;
+    text_code code;
+};
+
+// The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
+inline line_reading line_reading_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
 {
     const text_code detected = detect_line_code(line, plain_prefix);
-    return detected == code_undecided ? input_assumption : detected;
+    return {detected, detected == code_undecided ? input_assumption : detected};
+}
+
+// The code a line is read in.
+inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
+{
+    return line_reading_of(line, input_assumption, plain_prefix).code;
 }
 
 // Whether the line goes out as it came in: lines of ASCII or not text, or output in either.

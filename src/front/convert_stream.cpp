@@ -12,6 +12,8 @@
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
 #include "front/convert_line.h"
+#include "write/line_faults.h"
+#include "write/replacement.h"
 #include "write/output_growth.h"
 
 namespace tavrik {
@@ -73,7 +75,17 @@ struct run_state {
     // UTF-8 output: the last search for lines that stay as they are found many, so a run
     // that comes to a UTF-8 line leaves it to the next search.
     bool same_lines_pay = true;
+    line_report* report = nullptr;  // counts each line the loop takes, where there is a report
 };
+
+// Moves the reader past the first n bytes ahead, whole lines that the fast paths took,
+// counting them for the report.
+void skip_taken_lines(line_reader& lines, std::string_view ahead, std::size_t n, const run_state& run)
+{
+    if (run.report != nullptr)
+        run.report->count_lines(ahead.substr(0, n));
+    lines.skip_lines(n);
+}
 
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
@@ -160,7 +172,7 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     if (taken == 0)
         return false;
     out.commit(at + written);
-    lines.skip_lines(taken);
+    skip_taken_lines(lines, ahead, taken, run);
     return true;
 }
 
@@ -183,7 +195,7 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
     constexpr std::size_t many = 4096;
     run.same_lines_pay = same >= many;
     out.commit(at + same);
-    lines.skip_lines(same);
+    skip_taken_lines(lines, ahead, same, run);
     return true;
 }
 
@@ -193,6 +205,11 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
                           text_code input_assumption, std::size_t plain_prefix)
 {
     const text_code line_code = line_code_of(line, input_assumption, plain_prefix);
+    if (line_code == code_not_text && replace_broken_bytes) {
+        std::uint8_t* at = out.reserve(output_room(output_code, line.size()) + line_end.size());
+        out.commit(put_line_end(put_copied_line(at, line, output_code)));
+        return line_code;
+    }
     if (is_copied(output_code, line_code)) {
         // A long line goes out from where it is rather than from a copy of its own.
         constexpr std::size_t long_line = 64 * 1024;
@@ -216,6 +233,12 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
 void convert_stream(line_reader& lines, output_writer& out, text_code output_code,
                     text_code input_assumption)
 {
+    convert_stream(lines, out, output_code, input_assumption, nullptr);
+}
+
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, text_code input_assumption,
+                    line_report* report)
+{
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
     // the code of the one before.
     // Runs of UTF-8 lines exist at every level, those of the other codes where the level
@@ -224,12 +247,15 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // The first run goes in the first line's own code, as if a run had ended there: a
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
+    run.report = report;
     lines_out fast_out(out);
     std::string_view line;
     while (!out.failed()) {
         // A plain ASCII line comes out as it is, but for its line end.
         const std::string_view plain = lines.plain_lines();
         if (!plain.empty()) {
+            if (report != nullptr)
+                report->count_plain(plain);
             fast_out.write(plain);
             continue;
         }
@@ -254,6 +280,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         std::size_t plain_prefix;
         if (!lines.next_line(line, plain_prefix))
             return;
+        if (report != nullptr)
+            report->count_line(line);
         const text_code code = convert_line_to(out, line, output_code, input_assumption, plain_prefix);
         if (code == code_sjis || code == code_euc || code == code_jis || code == code_utf8)
             run.code = code;

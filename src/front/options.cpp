@@ -39,6 +39,8 @@ options parse_options(int argc, const char* const* argv)
             opt.output_name = arg.substr(output.size());
             continue;
         }
+        if (parse_report_option(arg, opt))
+            continue;
         for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
             switch (letter) {
             case 'j': opt.output_code = code_jis; break;
@@ -59,6 +61,25 @@ options parse_options(int argc, const char* const* argv)
         }
     }
     return opt;
+}
+
+bool parse_report_option(std::string_view arg, options& opt)
+{
+    constexpr std::string_view report = "--report";
+    if (arg.starts_with(report) && (arg.size() == report.size() || arg[report.size()] == '=')) {
+        opt.report = true;  // a later one overrides an earlier one, FILE or none
+        opt.report_name = arg.size() > report.size() ? arg.substr(report.size() + 1) : "";
+        return true;
+    }
+    if (arg == "--check") {
+        opt.check = true;
+        return true;
+    }
+    if (arg == "--replace") {
+        opt.replace = true;
+        return true;
+    }
+    return false;
 }
 
 std::string usage_text(std::string_view program)
@@ -84,6 +105,14 @@ std::string help_text(std::string_view program)
     line("  --in-place[=SUFFIX]  Convert each file named into itself; with SUFFIX, keep");
     line("                       the old one as the file's name followed by SUFFIX");
     line("  --output=FILE        Write to FILE instead of standard output");
+    line("  --report[=FILE]      After converting, say on standard error how many lines");
+    line("                       were read in each code and which had broken bytes or");
+    line("                       characters with no code; with FILE, a row for each line");
+    line("                       that is not plain ASCII");
+    line("  --check              Convert, write nothing, give the summary; status 2 when");
+    line("                       a line had broken bytes or characters with no code, or");
+    line("                       the input ended at a 0x1A");
+    line("  --replace            Write each broken byte as U+FFFD (UTF-8) or '?'");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;

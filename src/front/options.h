@@ -23,7 +23,15 @@ struct options {
     std::string backup_suffix;   // SUFFIX: the old file is kept under its name followed by it
     bool named_output = false;   // --output=FILE
     std::string output_name;
+    bool report = false;         // --report[=FILE]: the summary on standard error
+    std::string report_name;     // FILE: a row for each line that is not plain ASCII
+    bool check = false;          // --check: the summary, no output, a status of its own
+    bool replace = false;        // --replace: a replacement character for each broken byte
 };
+
+// Whether arg is one of the long options of the report (--report[=FILE], --check,
+// --replace); sets it in opt if so.
+bool parse_report_option(std::string_view arg, options& opt);
 
 // Reads the arguments after the program name from left to right; v, --help, --version and
 // an unknown letter stop the reading on the spot.
