@@ -18,6 +18,7 @@
 #include "run_tool.h"
 #include "test_files.h"
 #include "test_support.h"
+#include "tool_dir.h"
 
 namespace tavrik {
 namespace {
@@ -51,25 +52,9 @@ std::string usage_text()
                   "  v       Show this usage"});
 }
 
-// Each test gets its own directory for input files; the tool runs inside it, so file
-// names on its command line are plain relative names.
-class cli : public testing::Test {
+// Each test gets its own directory for input files.
+class cli : public test::tool_dir_test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavrik_cli_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write_file(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-
-    tool_run run(const std::vector<std::string>& args) { return run_tool(args, dir_.string()); }
-
     // Runs the tool and expects exactly this on standard output, nothing on standard
     // error, and the status.
     void expect_run(const std::vector<std::string>& args, const std::string& out, int status)
@@ -83,8 +68,6 @@ protected:
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, status);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(cli, usage_text)
