@@ -148,6 +148,21 @@ TEST_F(report, lists_end_after_ten_lines)
     EXPECT_EQ(run({"--report", "empty"}).err, with_line_ends({"tavrik: 0 lines"}));
 }
 
+// With --in-place each file named gets a summary of its own, each line naming it.
+TEST_F(report, in_place_summaries_name_their_files)
+{
+    write_file("a", from_hex("82 A0 0A"));
+    write_file("b", from_hex("61 FF 0A"));
+    const tool_run result = run({"--report", "--in-place", "-u", "a", "b"});
+    EXPECT_EQ(result.err, with_line_ends({"tavrik: a: 1 line: 1 Shift JIS", "tavrik: b: 1 line: 1 undecided (read as Shift JIS)",
+                                          "tavrik: b: 1 broken byte passed through in 1 line: 1"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(to_hex(read_file(dir_ / "a")), "E3 81 82 0A");
+    const tool_run rows = run({"--report=rows", "--in-place", "a"});
+    EXPECT_EQ(rows.err, with_line_ends({"tavrik: --report=FILE and --in-place cannot be given together"}));
+    EXPECT_EQ(rows.status, 1);
+}
+
 // --check writes nothing, gives the summary, and ends with 0 when clean, 2 when not: broken
 // bytes, characters with no code in the output chosen, or input left after a 0x1A.
 TEST_F(report, check_status)
@@ -180,8 +195,8 @@ TEST_F(report, check_status)
     EXPECT_EQ(with_output.status, 1);
 }
 
-// --report=FILE that cannot be written, or is the input: a message naming it, status 1,
-// and nothing converted.
+// --report=FILE that cannot be written, or is the input, the output or standard output: a
+// message naming it, status 1, and nothing converted.
 TEST_F(report, report_file_that_cannot_be_written)
 {
     write_file("f", from_hex("82 A0 0A"));
@@ -195,6 +210,19 @@ TEST_F(report, report_file_that_cannot_be_written)
     EXPECT_EQ(input.out, "");
     EXPECT_EQ(input.status, 1);
     EXPECT_EQ(to_hex(read_file(dir_ / "f")), "82 A0 0A");
+    // Nor may the rows mix with the output, named or standard output.
+    const tool_run output = run({"--report=o", "--output=./o", "f"});
+    EXPECT_EQ(output.err, with_line_ends({"tavrik: o: is the output file"}));
+    EXPECT_EQ(output.status, 1);
+    test::tool_options to_rows;
+    to_rows.dir = dir_.string();
+    to_rows.stdout_fd = open((dir_ / "rows").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(to_rows.stdout_fd, 0);
+    const tool_run standard_output = run_tool({"--report=rows", "f"}, to_rows);
+    close(to_rows.stdout_fd);
+    EXPECT_EQ(standard_output.err, with_line_ends({"tavrik: rows: is standard output"}));
+    EXPECT_EQ(standard_output.status, 1);
+    EXPECT_EQ(read_file(dir_ / "rows"), "");
     if (getuid() != 0) {  // root writes where no permission allows it
         fs::create_directory(dir_ / "locked");
         fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);

@@ -258,10 +258,23 @@ bool convert_with_rows(const options& opt, run_report& report)
     files.output = platform::open_output(name);
     if (files.output == platform::no_file)
         return fail(name, "cannot be opened", platform::last_error());
+    // Compared before the file is emptied: the rows must not take the place of the input
+    // or mix with the output.
+    const platform::file_status rows_file = platform::status_of(files.output);
     files.input = platform::open_input(opt.file_name());
-    if (files.input != platform::no_file &&
-        platform::same_file(platform::status_of(files.input), platform::status_of(files.output)))
+    if (files.input != platform::no_file && platform::same_file(platform::status_of(files.input), rows_file))
         return fail(name, "is the input file");
+    if (!opt.named_output && !opt.in_place && !opt.check &&
+        platform::same_file(platform::status_of(platform::standard_output), rows_file))
+        return fail(name, "is standard output");
+    if (opt.named_output) {
+        const int output = platform::open_output(opt.output_name);
+        const bool same = output != platform::no_file && platform::same_file(platform::status_of(output), rows_file);
+        if (output != platform::no_file)
+            platform::close_output(output);
+        if (same)
+            return fail(name, "is the output file");
+    }
     if (!platform::empty_if_regular(files.output))
         return fail(name, "cannot be emptied", platform::last_error());
     bool done;

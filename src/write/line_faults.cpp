@@ -17,11 +17,12 @@ namespace {
 
 // The faults of a line written by Writer: a character of a UTF-8 line that no JIS code has
 // is read as '?', and one the writer has no code for is written as it writes it.
-template <typename Writer>
-line_faults faults_written(std::string_view line, text_code line_code)
+template <typename Reading, typename Writer>
+line_faults faults_written(std::string_view line)
 {
+    constexpr text_code line_code = Reading::encoding;
     line_faults faults;
-    for_each_step(line, reader_for(line_code),
+    for_each_step(line, Reading::decode,
                   [&](std::size_t position, std::size_t, const code_char& record, std::size_t broken) {
                       if (broken != 0) {
                           faults.broken += broken;
@@ -39,6 +40,18 @@ line_faults faults_written(std::string_view line, text_code line_code)
                       faults.no_code += Writer::has_code(character) ? 0 : 1;
                   });
     return faults;
+}
+
+// The same for the reader of line_code.
+template <typename Writer>
+line_faults faults_written(std::string_view line, text_code line_code)
+{
+    switch (line_code) {
+    case code_jis: return faults_written<jis_reading, Writer>(line);
+    case code_euc: return faults_written<euc_reading, Writer>(line);
+    case code_utf8: return faults_written<utf8_reading, Writer>(line);
+    default: return faults_written<sjis_reading, Writer>(line);
+    }
 }
 
 // The reader that tells which bytes of a copied line are broken in output_code; null for

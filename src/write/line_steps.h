@@ -17,8 +17,9 @@ namespace tavrik {
 // its end read as 0, and no byte past the end joins a character (a JIS kanji byte left alone
 // there is broken). Readers look up to five bytes ahead (a UTF-8 kana and its sound mark):
 // the last six bytes are read from a zero-padded copy, so the line needs no padding.
-template <typename Step>
-inline void for_each_step(std::string_view line, reader_fn reader, Step step)
+// reader is a reader_fn, or a reading's decode for the compiler to fold in.
+template <typename Reader, typename Step>
+inline void for_each_step(std::string_view line, Reader reader, Step step)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
     const std::size_t length = line.size();
