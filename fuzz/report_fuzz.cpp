@@ -1,6 +1,8 @@
 // Fuzz target: the report of a whole file (--report=FILE rows, the summary, --check's
 // answer) and the output with and without --replace, through the tool's line loop at a
-// vector level, held to the reference loop's counts and output line by line.
+// vector level, held to the reference loop's counts and output line by line; and the
+// summary without rows, which counts the lines of runs a run at a time, held to the one
+// with them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         summary = report.summary();
         clean = report.clean();
     }
+    // Without rows, the lines of runs are counted a run at a time: the summary is the same.
+    const int again_input = through_pipe ? pipe_holding(data, size) : -1;
+    const int again = again_input < 0 ? file_holding(data, size) : again_input;
+    const int again_output = memfd_create("tavrik-fuzz-again", 0);
+    require(again_output >= 0, "memfd_create");
+    {
+        output_writer out(again_output, capacity);
+        line_reader lines(again, out, block_size);
+        line_report report(output, assumption, replace, nullptr);
+        convert_stream(lines, out, output, assumption, &report);
+        out.flush();
+        report.count_dropped(lines);
+        require(report.summary() == summary, "the summary without rows is the one with them");
+    }
+    close(again);
+    close(again_output);
     replace_broken_bytes = false;
     const std::vector<std::string> lines = text_mode_lines(data, size);
     const expected_run expected = by_reference(lines, output, assumption, replace);

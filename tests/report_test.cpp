@@ -348,6 +348,8 @@ TEST_F(report, counts_are_the_reference_loops)
                                          << got.substr(differ - std::min<std::size_t>(differ, 40), 120) << "\nexpected:\n"
                                          << expected.substr(differ - std::min<std::size_t>(differ, 40), 120);
             EXPECT_TRUE(result.out == replaced) << "the replaced output differs from the reference's";
+            // Without rows the lines of runs are counted a run at a time, to the same summary.
+            EXPECT_EQ(run({"--report", "--replace", flags[o], "in"}).err, result.err);
         }
     }
 }

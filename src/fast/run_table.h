@@ -2,6 +2,8 @@
 // from, to, must_settle and crlf. Included by each vector level's file inside its namespace,
 // after the runs.
 
+#include "fast/marked_lines.h"
+
 // The run for each from, to, must_settle and crlf.
 template <text_code from, text_code to, bool must_settle, bool crlf>
 constexpr run_fn run_of()
@@ -41,6 +43,8 @@ constexpr fast_kernels with_runs(fast_kernels kernels)
     for (int t = 0; t < 4; ++t)
         kernels.utf8_runs[t] = utf8_runs[t];
     kernels.has_runs = true;
+    kernels.count_marked_lines[0] = count_marked_lines<false>;
+    kernels.count_marked_lines[1] = count_marked_lines<true>;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);
     fill_runs_from<code_euc>(kernels);

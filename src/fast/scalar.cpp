@@ -26,6 +26,7 @@ inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert
 }  // namespace scalar
 
 const fast_kernels scalar_kernels = {vector_level::scalar, scalar::write_line, {}, false, nullptr,
-                                     {scalar::utf8_runs[0], scalar::utf8_runs[1], scalar::utf8_runs[2], scalar::utf8_runs[3]}, nullptr};
+                                     {scalar::utf8_runs[0], scalar::utf8_runs[1], scalar::utf8_runs[2], scalar::utf8_runs[3]}, nullptr,
+                                     {nullptr, nullptr}};
 
 }  // namespace tavrik

@@ -36,6 +36,6 @@ inline constexpr run_fn utf8_runs[4] = {convert_utf8_line_run<code_jis>, convert
 
 }  // namespace sse2
 
-const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, nullptr});
+const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, nullptr, {}});
 
 }  // namespace tavrik

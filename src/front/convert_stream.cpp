@@ -78,6 +78,19 @@ struct run_state {
     line_report* report = nullptr;  // counts each line the loop takes, where there is a report
 };
 
+// While there is a report, the runs note in it the lines they write partly by the line
+// loop's steps.
+struct run_notes {
+    explicit run_notes(line_report* report)
+    {
+        if (report != nullptr)
+            rest_of_line_notes = &report->rest_of_line_starts();
+    }
+    ~run_notes() { rest_of_line_notes = nullptr; }
+    run_notes(const run_notes&) = delete;
+    run_notes& operator=(const run_notes&) = delete;
+};
+
 // Moves the reader past the first n bytes ahead, whole lines that the fast paths took,
 // counting them for the report.
 void skip_taken_lines(line_reader& lines, std::string_view ahead, std::size_t n, const run_state& run)
@@ -89,13 +102,15 @@ void skip_taken_lines(line_reader& lines, std::string_view ahead, std::size_t n,
 
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
-// leaner, say when they meet one.
+// leaner, say when they meet one. With settle_all, a run takes no line that the detector
+// leaves undecided, even in the input assumption: the line loop counts those for a report.
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
-                  std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf)
+                  std::uint8_t* out, text_code output_code, text_code input_assumption, bool& crlf,
+                  bool settle_all = false)
 {
     if (from == code_utf8)
         return kernels.utf8_runs[output_code - code_jis](in, n, out);
-    const bool must_settle = from != input_assumption;
+    const bool must_settle = from != input_assumption || settle_all;
     if (crlf)
         return kernels.run_for(from, output_code, must_settle, true)(in, n, out);
     run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out);
@@ -146,7 +161,10 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     bool tried_other = false;  // the last run took nothing and passed the line on
     for (;;) {
         const run_extent done = run_of(active_kernels(), run.code, in + taken, n - taken, at + written, output_code,
-                                       input_assumption, run.crlf);
+                                       input_assumption, run.crlf, run.report != nullptr);
+        if (run.report != nullptr)
+            run.report->count_run(run.code, {ahead.data() + taken, done.in()},
+                                  {reinterpret_cast<const char*>(at + written), done.out()});
         taken += done.in();
         written += done.out();
         run.refused = done.refused();
@@ -172,7 +190,7 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     if (taken == 0)
         return false;
     out.commit(at + written);
-    skip_taken_lines(lines, ahead, taken, run);
+    lines.skip_lines(taken);  // counted run by run
     return true;
 }
 
@@ -248,6 +266,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     // run tried in another code would build its tables for nothing.
     run_state run{input_assumption == code_euc ? code_euc : code_sjis, true};
     run.report = report;
+    const run_notes notes(report);
     lines_out fast_out(out);
     std::string_view line;
     while (!out.failed()) {

@@ -2,9 +2,12 @@
 #include "front/line_report.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
+#include "core/byte_words.h"
 #include "front/convert_line.h"
+#include "fast/kernels.h"
 #include "fast/line_faults_table.h"
 
 namespace tavrik {
@@ -24,6 +27,9 @@ std::string_view code_name(text_code code)
     default: return "not text";
     }
 }
+
+// U+FFFD, as the UTF-8 output of a character with no code.
+constexpr std::string_view no_character = "\xEF\xBF\xBD";
 
 // "1 line", "2 lines".
 std::string counted(std::size_t n, std::string_view one, std::string_view many)
@@ -86,20 +92,150 @@ void line_report::count_lines(std::string_view lines)
     }
 }
 
+namespace {
+
+// Whether the line holds a byte from 0x80 up.
+bool has_8_bit_byte(std::string_view line)
+{
+    const auto* at = reinterpret_cast<const std::uint8_t*>(line.data());
+    const auto* const end = at + line.size();
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if ((word & every_byte(0x80)) != 0)
+            return true;
+    }
+    for (; at < end; ++at) {
+        if (*at >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// Whether a run in `from` reads the line in its code rather than as ASCII: with an ESC in a
+// run of JIS lines, a byte from 0x80 up in the others.
+bool of_run_code(text_code from, std::string_view line)
+{
+    return from == code_jis ? line.find('\x1B') != std::string_view::npos : has_8_bit_byte(line);
+}
+
+// The line with the given index among the whole lines, from a cursor at the start of the
+// line numbered at; moves the cursor on to it.
+std::string_view line_at(std::string_view& rest, std::size_t& at, std::size_t index)
+{
+    for (; at < index; ++at)
+        rest.remove_prefix(rest.find('\n') + 1);
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    if (!line.empty() && line.back() == '\r')  // a run takes a CR LF as the line reader does
+        line.remove_suffix(1);
+    return line;
+}
+
+// The number of 0x0A in bytes[from, to).
+std::size_t line_ends_in(std::string_view bytes, std::size_t from, std::size_t to)
+{
+    return static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                               bytes.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+}
+
+}  // namespace
+
+void line_report::count_run(text_code from, std::string_view lines, std::string_view output)
+{
+    const auto count_marked = active_kernels().count_marked_lines[from == code_jis ? 1 : 0];
+    if (from == code_utf8 || rows_ != nullptr || count_marked == nullptr) {
+        count_run_lines(from, lines, output);
+        return;
+    }
+    // The lines of the run's code and of ASCII in one go; then, one by one, those that may
+    // hold faults: those noted, and those with U+FFFD in UTF-8 output.
+    const marked_lines counted = count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size());
+    counts_[class_of(from)] += counted.marked;
+    counts_[ascii] += counted.lines - counted.marked;
+    const std::size_t first = line_;
+    line_ += counted.lines;
+    std::vector<std::size_t>& again = lines_again_;
+    again.clear();
+    std::size_t index = 0;
+    std::size_t seen = 0;
+    for (const std::uint8_t* start : rest_of_line_starts_) {
+        const auto to = static_cast<std::size_t>(reinterpret_cast<const char*>(start) - lines.data());
+        index += line_ends_in(lines, seen, to);
+        seen = to;
+        again.push_back(index);
+    }
+    rest_of_line_starts_.clear();
+    if (output_code_ == code_utf8) {
+        index = 0;
+        seen = 0;
+        for (std::size_t at = output.find(no_character); at != std::string_view::npos; at = output.find(no_character, at + 1)) {
+            index += line_ends_in(output, seen, at);
+            seen = at;
+            again.push_back(index);
+        }
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+    }
+    std::string_view rest = lines;
+    std::size_t at = 0;
+    for (const std::size_t line_index : again) {
+        const std::string_view line = line_at(rest, at, line_index);
+        --counts_[class_of(of_run_code(from, line) ? from : code_ascii)];
+        count_line_numbered(line, first + line_index + 1);
+    }
+}
+
+void line_report::count_run_lines(text_code from, std::string_view lines, std::string_view output)
+{
+    if (from == code_utf8) {  // a UTF-8 run reads each line by the detector
+        count_lines(lines);
+        return;
+    }
+    std::size_t note = 0;
+    while (!lines.empty()) {
+        const std::size_t lf = lines.find('\n');
+        const std::size_t out_lf = output.find('\n');
+        std::string_view line = lines.substr(0, lf);
+        const std::string_view written = output.substr(0, out_lf);
+        lines.remove_prefix(lf + 1);
+        output.remove_prefix(out_lf + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool noted = note < rest_of_line_starts_.size() &&
+                           rest_of_line_starts_[note] == reinterpret_cast<const std::uint8_t*>(line.data());
+        note += noted ? 1 : 0;
+        if (noted || (output_code_ == code_utf8 && written.find(no_character) != std::string_view::npos)) {
+            count_line(line);
+            continue;
+        }
+        ++line_;
+        const bool of_its_code = of_run_code(from, line);
+        ++counts_[class_of(of_its_code ? from : code_ascii)];
+        if (of_its_code && rows_ != nullptr)
+            put_row(line_, from, from, 0, 0);
+    }
+    rest_of_line_starts_.clear();
+}
+
 void line_report::count_line(std::string_view line)
 {
     ++line_;
+    count_line_numbered(line, line_);
+}
+
+void line_report::count_line_numbered(std::string_view line, std::size_t number)
+{
     const line_reading reading = line_reading_of(line, input_assumption_);
     ++counts_[class_of(reading.detected)];
     if (reading.code == code_ascii)
         return;
     const line_faults faults = count_line_faults(line, reading.code, output_code_);
     if (faults.broken != 0)
-        broken_.add(line_, faults.broken);
+        broken_.add(number, faults.broken);
     if (faults.no_code != 0)
-        no_code_.add(line_, faults.no_code);
+        no_code_.add(number, faults.no_code);
     if (rows_ != nullptr)
-        put_row(line_, reading.detected, reading.code, faults.broken, faults.no_code);
+        put_row(number, reading.detected, reading.code, faults.broken, faults.no_code);
 }
 
 void line_report::put_row(std::size_t line, text_code detected, text_code code, std::size_t broken, std::size_t no_code)

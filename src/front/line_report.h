@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/code_char.h"
 #include "front/line_io.h"
@@ -36,6 +38,11 @@ public:
     void count_lines(std::string_view lines);
     // One line, without its line end, as the line reader gave it.
     void count_line(std::string_view line);
+    // The lines a run in `from` took, and their output: a two-byte or JIS run took only
+    // lines of its code or of ASCII, and writes a fault only in the lines it noted in
+    // rest_of_line_starts, or as U+FFFD in UTF-8 output; these are counted one by one.
+    void count_run(text_code from, std::string_view lines, std::string_view output);
+    std::vector<const std::uint8_t*>& rest_of_line_starts() { return rest_of_line_starts_; }
     // What the line reader dropped by the text-mode rules, once the input is over.
     void count_dropped(line_reader& lines);
 
@@ -48,6 +55,8 @@ private:
     // The classes of the summary's first line, in its order.
     enum line_class { ascii, sjis, euc, jis, utf8, undecided, not_text, classes };
     static line_class class_of(text_code detected);
+    void count_line_numbered(std::string_view line, std::size_t number);
+    void count_run_lines(text_code from, std::string_view lines, std::string_view output);
     void put_row(std::size_t line, text_code detected, text_code code, std::size_t broken, std::size_t no_code);
 
     text_code output_code_;
@@ -62,6 +71,8 @@ private:
     bool ended_at_mark_ = false;
     std::size_t mark_line_ = 0;
     std::size_t after_mark_ = 0;
+    std::vector<const std::uint8_t*> rest_of_line_starts_;
+    std::vector<std::size_t> lines_again_;  // of a run: those to count one by one
 };
 
 }  // namespace tavrik
