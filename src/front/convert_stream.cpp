@@ -91,15 +91,6 @@ struct run_notes {
     run_notes& operator=(const run_notes&) = delete;
 };
 
-// Moves the reader past the first n bytes ahead, whole lines that the fast paths took,
-// counting them for the report.
-void skip_taken_lines(line_reader& lines, std::string_view ahead, std::size_t n, const run_state& run)
-{
-    if (run.report != nullptr)
-        run.report->count_lines(ahead.substr(0, n));
-    lines.skip_lines(n);
-}
-
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
 // leaner, say when they meet one. With settle_all, a run takes no line that the detector
@@ -213,7 +204,9 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, run_state& run)
     constexpr std::size_t many = 4096;
     run.same_lines_pay = same >= many;
     out.commit(at + same);
-    skip_taken_lines(lines, ahead, same, run);
+    if (run.report != nullptr)
+        run.report->count_unchanged_utf8(ahead.substr(0, same));
+    lines.skip_lines(same);
     return true;
 }
 

@@ -185,6 +185,19 @@ void line_report::count_run(text_code from, std::string_view lines, std::string_
     }
 }
 
+void line_report::count_unchanged_utf8(std::string_view lines)
+{
+    const auto count_marked = active_kernels().count_marked_lines[0];
+    if (rows_ != nullptr || count_marked == nullptr) {
+        count_lines(lines);
+        return;
+    }
+    const marked_lines counted = count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size());
+    counts_[utf8] += counted.marked;
+    counts_[ascii] += counted.lines - counted.marked;
+    line_ += counted.lines;
+}
+
 void line_report::count_run_lines(text_code from, std::string_view lines, std::string_view output)
 {
     if (from == code_utf8) {  // a UTF-8 run reads each line by the detector

@@ -43,6 +43,9 @@ public:
     // rest_of_line_starts, or as U+FFFD in UTF-8 output; these are counted one by one.
     void count_run(text_code from, std::string_view lines, std::string_view output);
     std::vector<const std::uint8_t*>& rest_of_line_starts() { return rest_of_line_starts_; }
+    // The lines that the search for UTF-8 lines that UTF-8 output leaves as they are took:
+    // each is ASCII, or UTF-8 without a fault.
+    void count_unchanged_utf8(std::string_view lines);
     // What the line reader dropped by the text-mode rules, once the input is over.
     void count_dropped(line_reader& lines);
 
