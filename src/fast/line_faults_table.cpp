@@ -107,9 +107,80 @@ line_faults walk_faults(std::string_view line)
     return faults;
 }
 
+// Whether a character of a UTF-8 line has no code in Writer's output: no JIS code has it,
+// and the reader gives '?', or the writer has none for its JIS code.
+template <typename Writer>
+bool utf8_has_no_code(const std::uint8_t* p)
+{
+    code_char record{set_ascii, 0};
+    read_utf8(p, record);
+    if (record.set == set_ascii && p[0] >= 0x80)
+        return true;
+    normalize_char(record);
+    return !Writer::has_code(record);
+}
+
+// Whether each three-byte character U+0800..U+FFFF has no code, a byte per code point.
+template <typename Writer>
+std::unique_ptr<std::uint8_t[]> build_utf8_fault_table()
+{
+    auto table = std::make_unique<std::uint8_t[]>(0x10000);
+    for (std::uint32_t cp = 0x800; cp < 0x10000; ++cp) {
+        const std::uint8_t bytes[utf8_reading::look_ahead + 1] = {static_cast<std::uint8_t>(0xE0 | cp >> 12),
+                                                                 static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                                                                 static_cast<std::uint8_t>(0x80 | (cp & 0x3F))};
+        table[cp] = utf8_has_no_code<Writer>(bytes) ? 1 : 0;
+    }
+    return table;
+}
+
+template <typename Writer>
+const std::uint8_t* utf8_fault_table()
+{
+    static const std::unique_ptr<std::uint8_t[]> table = build_utf8_fault_table<Writer>();
+    return table.get();
+}
+
+// The walk over a UTF-8 line: three-byte characters of leads E1..EC, EE and EF, which are
+// well-formed with any two continuations (but EF BD and EF BE, the half-width katakana,
+// whose sound marks join them), one lookup each; the others by the reader's step.
+template <typename Writer>
+line_faults walk_utf8_faults(std::string_view line)
+{
+    const std::uint8_t* const table = utf8_fault_table<Writer>();
+    const auto* at = reinterpret_cast<const std::uint8_t*>(line.data());
+    const auto* const end = at + line.size();
+    line_faults faults;
+    while (at < end) {
+        const std::uint8_t b = *at;
+        if (b < 0x80) {
+            ++at;
+            continue;
+        }
+        if (end - at >= 3 && is_utf8_continuation(at[1]) && is_utf8_continuation(at[2]) &&
+            (in_range(b, 0xE1, 0xEC) || b == 0xEE || (b == 0xEF && at[1] != 0xBD && at[1] != 0xBE))) {
+            faults.no_code += table[utf8_code_point(at, 3)];
+            at += 3;
+            continue;
+        }
+        std::uint8_t padded[utf8_reading::look_ahead + 1] = {};
+        const auto left = static_cast<std::size_t>(end - at);
+        std::memcpy(padded, at, left < sizeof padded ? left : sizeof padded);
+        code_char record{set_ascii, 0};
+        const std::size_t used = read_utf8(padded, record);
+        const std::size_t broken = broken_bytes_of(record, used);
+        faults.broken += broken;
+        faults.no_code += broken == 0 && utf8_has_no_code<Writer>(padded) ? 1 : 0;
+        at += used;
+    }
+    return faults;
+}
+
 template <typename Writer>
 line_faults walk_faults_to(std::string_view line, text_code line_code)
 {
+    if (line_code == code_utf8)
+        return walk_utf8_faults<Writer>(line);
     return line_code == code_euc ? walk_faults<euc_reading, Writer>(line) : walk_faults<sjis_reading, Writer>(line);
 }
 
@@ -117,7 +188,8 @@ line_faults walk_faults_to(std::string_view line, text_code line_code)
 
 line_faults count_line_faults(std::string_view line, text_code line_code, text_code output_code)
 {
-    if (line_code != code_sjis && line_code != code_euc)
+    const bool walked = line_code == code_sjis || line_code == code_euc || (line_code == code_utf8 && output_code != code_utf8);
+    if (!walked)
         return faults_of_line(line, line_code, output_code);
     switch (output_code) {
     case code_jis: return walk_faults_to<jis_steps>(line, line_code);

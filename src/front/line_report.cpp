@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/byte_words.h"
+#include "core/named_bytes.h"
 #include "front/convert_line.h"
 #include "fast/kernels.h"
 #include "fast/line_faults_table.h"
@@ -138,6 +139,16 @@ std::size_t line_ends_in(std::string_view bytes, std::size_t from, std::size_t t
                                                bytes.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
 }
 
+// Whether the line holds a control byte that may make it no text: any below 0x20 but TAB,
+// SO and SI, ESC among them.
+bool may_be_no_text(std::string_view line)
+{
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto b = static_cast<std::uint8_t>(c);
+        return b < 0x20 && !is_text_control(b);
+    });
+}
+
 }  // namespace
 
 void line_report::count_run(text_code from, std::string_view lines, std::string_view output)
@@ -198,10 +209,38 @@ void line_report::count_unchanged_utf8(std::string_view lines)
     line_ += counted.lines;
 }
 
+void line_report::count_utf8_run(std::string_view lines)
+{
+    while (!lines.empty()) {
+        const std::size_t lf = lines.find('\n');
+        std::string_view line = lines.substr(0, lf);
+        lines.remove_prefix(lf + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (may_be_no_text(line)) {
+            count_line(line);
+            continue;
+        }
+        // Else the run took it as UTF-8 when it has a byte from 0x80 up, as ASCII when not.
+        ++line_;
+        const text_code code = has_8_bit_byte(line) ? code_utf8 : code_ascii;
+        ++counts_[class_of(code)];
+        if (code == code_ascii)
+            continue;
+        const line_faults faults = count_line_faults(line, code, output_code_);
+        if (faults.broken != 0)
+            broken_.add(line_, faults.broken);
+        if (faults.no_code != 0)
+            no_code_.add(line_, faults.no_code);
+        if (rows_ != nullptr)
+            put_row(line_, code, code, faults.broken, faults.no_code);
+    }
+}
+
 void line_report::count_run_lines(text_code from, std::string_view lines, std::string_view output)
 {
-    if (from == code_utf8) {  // a UTF-8 run reads each line by the detector
-        count_lines(lines);
+    if (from == code_utf8) {  // a UTF-8 run takes lines of UTF-8, of ASCII and no text
+        count_utf8_run(lines);
         return;
     }
     std::size_t note = 0;

@@ -60,6 +60,7 @@ private:
     static line_class class_of(text_code detected);
     void count_line_numbered(std::string_view line, std::size_t number);
     void count_run_lines(text_code from, std::string_view lines, std::string_view output);
+    void count_utf8_run(std::string_view lines);
     void put_row(std::size_t line, text_code detected, text_code code, std::size_t broken, std::size_t no_code);
 
     text_code output_code_;
