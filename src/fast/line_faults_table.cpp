@@ -63,6 +63,21 @@ const std::uint8_t* fault_table()
     return table.get();
 }
 
+// Where the bytes below 0x80 from at on end, a word at a time: at the first word with a
+// byte from 0x80 up, or at the last bytes, which fill no word.
+inline const std::uint8_t* past_7_bit(const std::uint8_t* at, const std::uint8_t* end)
+{
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        const std::uint64_t high = word & every_byte(0x80);
+        if (high != 0)
+            return at + first_marked_byte(high);
+        at += 8;
+    }
+    return at;
+}
+
 // The walk over a line of a reader whose steps depend on no state and whose bytes below
 // 0x80 are single steps without faults.
 template <typename Reading, typename Writer>
@@ -74,17 +89,7 @@ line_faults walk_faults(std::string_view line)
     line_faults faults;
     while (at < end) {
         if (*at < 0x80) {
-            ++at;
-            while (end - at >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, at, 8);
-                const std::uint64_t high = word & every_byte(0x80);
-                if (high != 0) {
-                    at += first_marked_byte(high);
-                    break;
-                }
-                at += 8;
-            }
+            at = past_7_bit(at + 1, end);
             continue;
         }
         // A byte past the end reads as 0, as in every reader.
@@ -154,7 +159,7 @@ line_faults walk_utf8_faults(std::string_view line)
     while (at < end) {
         const std::uint8_t b = *at;
         if (b < 0x80) {
-            ++at;
+            at = past_7_bit(at + 1, end);
             continue;
         }
         if (end - at >= 3 && is_utf8_continuation(at[1]) && is_utf8_continuation(at[2]) &&

@@ -146,10 +146,21 @@ std::size_t line_ends_in(std::string_view bytes, std::size_t from, std::size_t t
 // SO and SI, ESC among them.
 bool may_be_no_text(std::string_view line)
 {
-    return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto is_no_text_control = [](char c) {
         const auto b = static_cast<std::uint8_t>(c);
         return b < 0x20 && !is_text_control(b);
-    });
+    };
+    // Words with no byte below 0x20 are passed over.
+    std::size_t i = 0;
+    for (; line.size() - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, 8);
+        const std::uint64_t below_20 = (word - every_byte(0x20)) & ~word & every_byte(0x80);
+        if (below_20 != 0 && std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i),
+                                         line.begin() + static_cast<std::ptrdiff_t>(i + 8), is_no_text_control))
+            return true;
+    }
+    return std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(), is_no_text_control);
 }
 
 }  // namespace
