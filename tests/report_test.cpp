@@ -157,7 +157,7 @@ TEST_F(report, in_place_summaries_name_their_files)
     EXPECT_EQ(result.err, with_line_ends({"tavrik: a: 1 line: 1 Shift JIS", "tavrik: b: 1 line: 1 undecided (read as Shift JIS)",
                                           "tavrik: b: 1 broken byte passed through in 1 line: 1"}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(to_hex(read_file(dir_ / "a")), "E3 81 82 0A");
+    EXPECT_EQ(to_hex(read_file(dir_ / "a")), to_hex(from_hex("E3 81 82") + test::tool_line_end()));
     const tool_run rows = run({"--report=rows", "--in-place", "a"});
     EXPECT_EQ(rows.err, with_line_ends({"tavrik: --report=FILE and --in-place cannot be given together"}));
     EXPECT_EQ(rows.status, 1);
