@@ -14,7 +14,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DTAVRIK_SANITIZE=ON -DTAVRIK_BUILD_
 cmake --build "$build" -j
 
 status=0
-for row in "convert_line_fuzz line" "whole_file_fuzz file"; do
+for row in "convert_line_fuzz line" "whole_file_fuzz file" "report_fuzz file"; do
     set -- $row
     target=$1 seeds=fuzz/corpus/$2
     corpus=$build/corpus/$target findings=$build/findings/$target

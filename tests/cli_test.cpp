@@ -18,6 +18,7 @@
 #include "run_tool.h"
 #include "test_files.h"
 #include "test_support.h"
+#include "tool_dir.h"
 
 namespace tavrik {
 namespace {
@@ -51,25 +52,9 @@ std::string usage_text()
                   "  v       Show this usage"});
 }
 
-// Each test gets its own directory for input files; the tool runs inside it, so file
-// names on its command line are plain relative names.
-class cli : public testing::Test {
+// Each test gets its own directory for input files.
+class cli : public test::tool_dir_test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavrik_cli_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write_file(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-
-    tool_run run(const std::vector<std::string>& args) { return run_tool(args, dir_.string()); }
-
     // Runs the tool and expects exactly this on standard output, nothing on standard
     // error, and the status.
     void expect_run(const std::vector<std::string>& args, const std::string& out, int status)
@@ -83,8 +68,6 @@ protected:
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, status);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(cli, usage_text)
@@ -133,6 +116,9 @@ TEST_F(cli, long_options)
                             "  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8",
                             "  --context            Read undecided lines as the last Shift JIS/EUC-JP line",
                             "  --bom                Start UTF-8 output with a byte order mark",
+                            "  --report[=FILE]      Summary of each line's code and faults; FILE: rows",
+                            "  --check              Convert, write nothing, summary; status 2 when unclean",
+                            "  --replace            Write each broken byte as U+FFFD (UTF-8) or '?'",
                             "  --help               Show this usage",
                             "  --version            Show the version"})));
     EXPECT_EQ(help.err, "");
@@ -143,7 +129,8 @@ TEST_F(cli, long_options)
     EXPECT_EQ(version.status, 0);
     write_file("a", from_hex("82 A0 0A"));
     expect_run({"a", "--version"}, lines({"tavrik " TAVRIK_VERSION}), 0);  // the file is not read
-    for (const char* other : {"--helpful", "--output", "--in-placed", "--contexts", "--fromage", "--bomb"}) {
+    for (const char* other : {"--helpful", "--output", "--in-placed", "--contexts", "--fromage", "--bomb",
+                              "--reports", "--checked", "--replace=x"}) {
         SCOPED_TRACE(other);
         const tool_run result = run({other, "a"});
         EXPECT_EQ(to_hex(result.err), to_hex(lines({"Unknown option: -"})));

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 
 # The test binaries (in build/tests, built by .ci/run) that start the tool through
 # TAVRIK_COMMAND. A name that is not built is skipped with a notice.
-exec_tests=(tavrik_line_end_tests tavrik_cli_tests tavrik_matrix_tests)
+exec_tests=(tavrik_line_end_tests tavrik_cli_tests tavrik_matrix_tests tavrik_report_tests)
 
 linux_build=build
 win_build=build-win

@@ -3,6 +3,7 @@
 // kept, and so is every broken byte and every combining sound mark.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -47,6 +48,37 @@ void copy_utf8_line(std::string_view line, Out& out)
         copied = position;
     }
     out.put_bytes(bytes + copied, length - copied);
+}
+
+// copy_utf8_line for a line whose broken bytes do not pass through: each stretch of
+// well-formed characters is copied so, and broken(out) is called for each byte that begins
+// none (a line that is mostly UTF-8 may hold such bytes anywhere). Returns their number.
+template <typename Out, typename Broken>
+std::size_t copy_utf8_line_around(std::string_view line, Out& out, Broken broken)
+{
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    const std::size_t length = line.size();
+    std::size_t stretch = 0;  // the start of the stretch not yet copied
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        std::uint8_t padded[4] = {};  // 0 past the end, as the reader sees it
+        std::memcpy(padded, bytes + i, std::min<std::size_t>(length - i, 4));
+        const std::size_t sequence = utf8_sequence_length(padded);
+        if (sequence != 0) {
+            i += sequence;
+            continue;
+        }
+        copy_utf8_line(line.substr(stretch, i - stretch), out);
+        broken(out);
+        ++count;
+        stretch = ++i;
+    }
+    copy_utf8_line(line.substr(stretch), out);
+    return count;
 }
 
 }  // namespace tavrik

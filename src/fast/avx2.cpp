@@ -57,7 +57,7 @@ namespace {
 
 constexpr fast_kernels make_avx2_kernels()
 {
-    return avx2::with_runs({vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps, {}, avx2::same_utf8_lines});
+    return avx2::with_runs({vector_level::avx2, avx2::write_line, {}, true, avx2::plain_steps, {}, avx2::same_utf8_lines, {}});
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 #include "fast/utf8_line_scan.h"
 #include "fast/vector/conditional_move.h"
 #include "normalize/normalize.h"
+#include "read/broken_bytes.h"
 #include "read/readers.h"
 #include "write/direct_output.h"
+#include "copy/line_faults.h"
+#include "write/replacement.h"
 #include "write/writer_steps.h"
 

@@ -26,6 +26,12 @@ constexpr bool has_line_runs(text_code from, text_code to)
 // `from` code to its `to` code, at out, which has run_room(to, n) bytes, as mode reads them.
 using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, run_mode mode);
 
+// How many lines a stretch of input holds, and how many of them hold a marked byte.
+struct marked_lines {
+    std::size_t lines = 0;
+    std::size_t marked = 0;
+};
+
 struct fast_kernels {
     vector_level level;
 
@@ -56,6 +62,11 @@ struct fast_kernels {
     // n bytes, as they are read: a mapped input may change after it was read. Null where
     // the level has no such search.
     std::size_t (*same_utf8_lines)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+
+    // The lines of in[0..n), which ends in a 0x0A, and how many hold a byte from 0x80 up, or
+    // with esc an ESC: where the level has runs of two-byte lines, the report counts the
+    // lines of each run so. Null where it has none.
+    marked_lines (*count_marked_lines[2])(const std::uint8_t* in, std::size_t n);
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {

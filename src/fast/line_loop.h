@@ -153,11 +153,20 @@ template <typename Reading, typename Writer, bool wide = false>
                 return at;
         }
         std::size_t used = Reading::decode(at, record);
+        std::size_t broken = 0;
         if constexpr (Reading::encoding == code_jis) {
-            // Only a JIS kanji byte can reach past the end: it passes on alone.
+            // Only a JIS kanji byte can reach past the end: it passes on alone, broken.
             if (at + used > end) {
                 record = {set_byte, at[0]};
                 used = 1;
+                broken = 1;
+            }
+        }
+        if (replace_broken_bytes) [[unlikely]] {
+            broken = broken != 0 ? broken : broken_bytes_of(record, used);
+            if (broken != 0) {
+                put_replacements(writer, out, broken);
+                return at + used;
             }
         }
         if (record.code != 0) {  // escape, shift code or 0x00: nothing to write
@@ -204,7 +213,10 @@ std::uint8_t* write_line_as(std::uint8_t* out, std::string_view line, text_code 
     case code_utf8:
         if constexpr (Writer::encoding == code_utf8) {
             direct_output copied{out};
-            copy_utf8_line(line, copied);
+            if (replace_broken_bytes) [[unlikely]]
+                copy_utf8_line_around(line, copied, [&writer](direct_output& to) { put_replacements(writer, to, 1); });
+            else
+                copy_utf8_line(line, copied);
             return copied.at;
         } else {
             return reencode_at<utf8_reading>(out, line, writer);

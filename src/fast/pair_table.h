@@ -13,7 +13,9 @@
 
 #include "core/byte_words.h"
 #include "normalize/normalize.h"
+#include "read/broken_bytes.h"
 #include "write/direct_output.h"
+#include "write/replacement.h"
 #include "write/writer_steps.h"
 
 namespace tavrik {
@@ -51,7 +53,28 @@ std::size_t emitted_bytes(const code_char& character, std::uint8_t (&written)[16
     return static_cast<std::size_t>(out.at - written);
 }
 
-template <typename Reading, typename Writer>
+// The bytes the step that left record after `consumed` bytes writes, at written, and their
+// count; set, the set of what it writes. With replace, broken bytes write replacements.
+template <typename Writer, bool replace>
+std::size_t step_bytes(const code_char& record, std::size_t consumed, std::uint8_t (&written)[16], std::uint32_t& set)
+{
+    set = 7;  // none: nothing is written
+    if (replace && broken_bytes_of(record, consumed) != 0) {
+        Writer writer{};
+        direct_output out{written};
+        put_replacements(writer, out, broken_bytes_of(record, consumed));
+        set = set_ascii;
+        return static_cast<std::size_t>(out.at - written);
+    }
+    if (record.code == 0)
+        return 0;
+    code_char character = record;
+    normalize_char(character);
+    set = character.set;
+    return emitted_bytes<Writer>(character, written);
+}
+
+template <typename Reading, typename Writer, bool replace>
 std::unique_ptr<std::uint32_t[]> build_pair_table()
 {
     auto table = std::make_unique<std::uint32_t[]>(0x10000);
@@ -66,14 +89,8 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
         code_char record = Reading::pair_state;
         const std::size_t consumed = Reading::decode(bytes, record);
         std::uint8_t written[16] = {};
-        std::size_t length = 0;
-        std::uint32_t set = 7;  // none: nothing is written
-        if (record.code != 0) {
-            code_char character = record;
-            normalize_char(character);
-            length = emitted_bytes<Writer>(character, written);
-            set = character.set;
-        }
+        std::uint32_t set = 7;
+        const std::size_t length = step_bytes<Writer, replace>(record, consumed, written, set);
         if (consumed <= 2 && length <= pair_output<Writer>)
             table[pair] = written[0] | std::uint32_t{written[1]} << 8 | std::uint32_t{written[2]} << 16 |
                           length << length_shift | consumed << consumed_shift | set << set_shift;
@@ -81,12 +98,19 @@ std::unique_ptr<std::uint32_t[]> build_pair_table()
     return table;
 }
 
-// Built at the first line that needs it; 256 KB each.
+// Built at the first line that needs it; 256 KB each. The one that replaces broken bytes
+// serves only with --replace.
+template <typename Reading, typename Writer, bool replace>
+const std::uint32_t* pair_table_of()
+{
+    static const std::unique_ptr<std::uint32_t[]> table = build_pair_table<Reading, Writer, replace>();
+    return table.get();
+}
+
 template <typename Reading, typename Writer>
 const std::uint32_t* pair_table()
 {
-    static const std::unique_ptr<std::uint32_t[]> table = build_pair_table<Reading, Writer>();
-    return table.get();
+    return replace_broken_bytes ? pair_table_of<Reading, Writer, true>() : pair_table_of<Reading, Writer, false>();
 }
 
 // The bits of a pair table entry that tell a pair step writing pair_output bytes, and for a

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/code_char.h"
 #include "write/output_growth.h"
@@ -65,5 +66,10 @@ private:
     static constexpr unsigned after_utf8_bit = 60;
     std::uint64_t word_;
 };
+
+// While a report counts the lines (else null), the runs of two-byte lines note here the
+// start of each line whose rest went through the line loop's steps: the only lines of
+// theirs that can hold a broken byte, or a character with no code outside UTF-8 output.
+inline std::vector<const std::uint8_t*>* rest_of_line_notes = nullptr;
 
 }  // namespace tavrik

@@ -13,6 +13,8 @@ constexpr bool runs_pay(text_code from, text_code to)
         return true;
 }
 
+#include "fast/marked_lines.h"
+
 // The run for each from, to, must_settle and crlf.
 template <text_code from, text_code to, bool must_settle, bool crlf>
 constexpr run_fn run_of()
@@ -56,6 +58,8 @@ constexpr fast_kernels with_runs(fast_kernels kernels)
     kernels.utf8_runs[2] = convert_line_run<code_utf8, code_euc, false, false>;
     kernels.utf8_runs[3] = convert_line_run<code_utf8, code_utf8, false, false>;
     kernels.has_runs = true;
+    kernels.count_marked_lines[0] = count_marked_lines<false>;
+    kernels.count_marked_lines[1] = count_marked_lines<true>;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);
     fill_runs_from<code_euc>(kernels);

@@ -258,6 +258,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
         next_code = from;
         return stop_end::refused;
     }
+    if (rest_of_line_notes != nullptr) [[unlikely]]
+        rest_of_line_notes->push_back(in + p.line_start);
     std::uint8_t* end = write_rest_of_line<from, to>(io.out + p.shift + static_cast<std::ptrdiff_t>(stop), rest);
     *end++ = line_feed;
     start_line_at(io, p, lf + 1, end);

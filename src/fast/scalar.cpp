@@ -31,6 +31,6 @@ using V = word128;
 
 }  // namespace scalar
 
-const fast_kernels scalar_kernels = scalar::with_runs({vector_level::scalar, scalar::write_line, {}, true, nullptr, {}, nullptr});
+const fast_kernels scalar_kernels = scalar::with_runs({vector_level::scalar, scalar::write_line, {}, true, nullptr, {}, nullptr, {}});
 
 }  // namespace tavrik

@@ -37,6 +37,6 @@ using V = vec128x2;  // the runs pay their bookkeeping once for 32 bytes
 
 }  // namespace sse2
 
-const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, sse2::same_utf8_lines});
+const fast_kernels sse2_kernels = sse2::with_runs({vector_level::sse2, sse2::write_line, {}, true, nullptr, {}, sse2::same_utf8_lines, {}});
 
 }  // namespace tavrik

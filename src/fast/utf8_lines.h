@@ -37,6 +37,8 @@ utf8_line_taken take_utf8_line(const std::uint8_t* in, std::size_t at, std::size
     std::uint8_t* o = out + written;
     if (code == code_utf8) {
         o = write_line(o, line, code_utf8, to);
+    } else if (code == code_not_text && replace_broken_bytes) {
+        o = put_copied_line(o, line, to);
     } else {
         std::memcpy(o, line.data(), line.size());
         o += line.size();

@@ -3,13 +3,16 @@
 #include "front/convert_files.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "front/convert_stream.h"
 #include "front/line_io.h"
+#include "front/line_report.h"
 #include "platform/platform_io.h"
+#include "write/replacement.h"
 
 namespace tavrik {
 
@@ -66,29 +69,60 @@ struct copy_result {
     const char* trouble;  // memory ran out: for a line too long, or for something else
 };
 
-// Memory running out ends the conversion with the lines before it written.
-copy_result convert_file(int input, int output, const options& opt, bool to_disk = false)
+// Where the report of a run goes (--report, --check): the rows of --report=FILE, when
+// given, and whether every file converted was clean.
+struct run_report {
+    output_writer* rows = nullptr;
+    bool clean = true;
+};
+
+// Writes the summary of one file's report; with --in-place, each line names the file.
+void say_summary(const line_report& counted, const options& opt, const std::string& name)
+{
+    std::string text = counted.summary();
+    if (opt.in_place) {
+        const std::string prefix = "tavrik: ";
+        for (std::size_t at = 0; at < text.size(); at = text.find(line_end, at) + line_end.size())
+            text.insert(at + prefix.size(), name + ": ");
+    }
+    output_writer(platform::standard_error).write(text);
+}
+
+// Memory running out ends the conversion with the lines before it written. With a report,
+// the summary follows, whatever became of the output.
+copy_result convert_file(int input, int output, const options& opt, run_report* report, const std::string& name,
+                         bool to_disk = false)
 {
     output_writer out(output);
     if (to_disk)
         out.write_back_early();
+    if (opt.check)
+        out.discard();
     line_reader lines(input, out);
     if (opt.byte_order_mark && opt.output_code == code_utf8)
         out.write(byte_order_mark);
+    std::optional<line_report> counted;
+    if (report != nullptr)
+        counted.emplace(opt.output_code, opt.input_assumption, opt.replace, report->rows);
     const char* trouble = nullptr;
     try {
-        convert_stream(lines, out, opt.output_code,
-                       stream_reading{opt.input_assumption, opt.forced_code, opt.by_context});
+        convert_stream(lines, out, opt.output_code, stream_reading{opt.input_assumption, opt.forced_code, opt.by_context},
+                       counted ? &*counted : nullptr);
     } catch (const line_too_long& too_long) {
         trouble = too_long.what();
     } catch (const std::bad_alloc&) {
         trouble = "out of memory";
     }
     out.flush();
+    if (counted) {
+        counted->count_dropped(lines);
+        say_summary(*counted, opt, name);
+        report->clean = report->clean && counted->clean();
+    }
     return {!lines.failed(), !out.failed(), out.error(), trouble};
 }
 
-bool to_standard_output(const options& opt)
+bool to_standard_output(const options& opt, run_report* report)
 {
     run_files files;
     files.input = platform::open_input(opt.file_name());
@@ -98,15 +132,15 @@ bool to_standard_output(const options& opt)
     // that > names has been emptied by the shell already, and is converted as it stands.
     const platform::file_status in = platform::status_of(files.input);
     const platform::file_status out = platform::status_of(platform::standard_output);
-    if (platform::same_file(in, out) && out.regular && in.size > 0)
+    if (platform::same_file(in, out) && out.regular && in.size > 0 && !opt.check)
         return fail(opt.file_name(), "the input file is standard output");
-    const copy_result done = convert_file(files.input, platform::standard_output, opt);
+    const copy_result done = convert_file(files.input, platform::standard_output, opt, report, opt.file_name());
     if (done.trouble != nullptr)
         return fail(opt.file_name(), done.trouble);
     return done.read_whole && done.written;  // neither is reported, as always
 }
 
-bool to_named_output(const options& opt)
+bool to_named_output(const options& opt, run_report* report)
 {
     run_files files;
     files.input = platform::open_input(opt.file_name());
@@ -121,7 +155,7 @@ bool to_named_output(const options& opt)
         return fail(name, "is the input file");
     if (!platform::empty_if_regular(files.output))
         return fail(name, "cannot be emptied", platform::last_error());
-    const copy_result done = convert_file(files.input, files.output, opt);
+    const copy_result done = convert_file(files.input, files.output, opt, report, opt.file_name());
     if (done.trouble != nullptr)
         return fail(opt.file_name(), done.trouble);
     if (!done.written)
@@ -147,7 +181,7 @@ bool keep_backup(const std::string& name, const std::string& path, const std::st
 
 // Converts the file into a new one beside it, which is on the disk before it takes the
 // old one's name: the file is at every moment either the old one or the new one, whole.
-bool convert_in_place(const std::string& name, const options& opt)
+bool convert_in_place(const std::string& name, const options& opt, run_report* report)
 {
     constexpr std::string_view not_regular = "is not a regular file, which alone can be converted in place";
     if (name == "/dev/stdin")
@@ -164,7 +198,7 @@ bool convert_in_place(const std::string& name, const options& opt)
         return fail(name, "a new file cannot be created in its directory", platform::last_error());
     if (!platform::copy_permissions(files.input, files.output))
         return fail(name, "the new file cannot be given its permissions", platform::last_error());
-    const copy_result done = convert_file(files.input, files.output, opt, true);
+    const copy_result done = convert_file(files.input, files.output, opt, report, name, true);
     if (done.trouble != nullptr)
         return fail(name, done.trouble);
     if (!done.read_whole)
@@ -185,28 +219,97 @@ bool convert_in_place(const std::string& name, const options& opt)
 }
 
 // Every file named, in turn; one that fails is left as it was, and the others go on.
-bool all_in_place(const options& opt)
+bool all_in_place(const options& opt, run_report* report)
 {
     if (opt.file_names.empty())
         return false;  // no file named: not reported, as without --in-place
     bool all = true;
     for (const std::string& name : opt.file_names)
-        all = convert_in_place(name, opt) && all;
+        all = convert_in_place(name, opt, report) && all;
     return all;
 }
 
 }  // namespace
 
+// The options that cannot be given together, as the message names them; empty when none.
+std::string_view clashing_options(const options& opt)
+{
+    if (opt.in_place && opt.named_output)
+        return "--in-place and --output";
+    if (opt.check && opt.in_place)
+        return "--check and --in-place";
+    if (opt.check && opt.named_output)
+        return "--check and --output";
+    if (!opt.report_name.empty() && opt.in_place)
+        return "--report=FILE and --in-place";
+    return {};
+}
+
+// The conversion, to wherever the options say.
+bool convert_to_output(const options& opt, run_report* report)
+{
+    return opt.in_place ? all_in_place(opt, report) : opt.named_output ? to_named_output(opt, report)
+                                                                         : to_standard_output(opt, report);
+}
+
+// The conversion with the rows of --report=FILE, which is opened first: one that cannot be
+// opened, or is the input, ends the run before anything is converted.
+bool convert_with_rows(const options& opt, run_report& report)
+{
+    const std::string& name = opt.report_name;
+    run_files files;
+    files.output = platform::open_output(name);
+    if (files.output == platform::no_file)
+        return fail(name, "cannot be opened", platform::last_error());
+    // Compared before the file is emptied: the rows must not take the place of the input
+    // or mix with the output.
+    const platform::file_status rows_file = platform::status_of(files.output);
+    files.input = platform::open_input(opt.file_name());
+    if (files.input != platform::no_file && platform::same_file(platform::status_of(files.input), rows_file))
+        return fail(name, "is the input file");
+    if (!opt.named_output && !opt.in_place && !opt.check &&
+        platform::same_file(platform::status_of(platform::standard_output), rows_file))
+        return fail(name, "is standard output");
+    if (opt.named_output) {
+        const int output = platform::open_output(opt.output_name);
+        const bool same = output != platform::no_file && platform::same_file(platform::status_of(output), rows_file);
+        if (output != platform::no_file)
+            platform::close_output(output);
+        if (same)
+            return fail(name, "is the output file");
+    }
+    if (!platform::empty_if_regular(files.output))
+        return fail(name, "cannot be emptied", platform::last_error());
+    bool done;
+    {
+        output_writer rows(files.output);
+        report.rows = &rows;
+        done = convert_to_output(opt, &report);
+        rows.flush();
+        if (rows.failed())
+            return fail(name, "cannot be written", rows.error());
+    }
+    if (!platform::close_output(std::exchange(files.output, platform::no_file)))
+        return fail(name, "cannot be written", platform::last_error());
+    return done;
+}
+
 int convert_files(const options& opt)
 {
-    if (opt.in_place && opt.named_output) {
-        report("--in-place and --output cannot be given together");
+    if (const std::string_view clash = clashing_options(opt); !clash.empty()) {
+        report(std::string(clash) + " cannot be given together");
         return 1;
     }
     if (opt.in_place || opt.named_output)
         platform::fail_oversize_writes();
-    const bool done = opt.in_place ? all_in_place(opt) : opt.named_output ? to_named_output(opt) : to_standard_output(opt);
-    return done ? 0 : 1;
+    replace_broken_bytes = opt.replace;
+    run_report counted;
+    const bool reported = opt.report || opt.check;
+    const bool done = !opt.report_name.empty() ? convert_with_rows(opt, counted)
+                                                : convert_to_output(opt, reported ? &counted : nullptr);
+    if (!done)
+        return 1;
+    return opt.check && !counted.clean ? check_found_faults : 0;
 }
 
 }  // namespace tavrik

@@ -11,12 +11,24 @@
 
 namespace tavrik {
 
-// The code a line is read in: the detector's answer, or input_assumption when that is
-// undecided. The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
-inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
+// How a line is read: the detector's answer, and the code the line is read in, which is
+// input_assumption when that is undecided. The line loop and the report both take it.
+struct line_reading {
+    text_code detected;
+    text_code code;
+};
+
+// The first plain_prefix bytes are known to be printable ASCII, TAB, SO or SI.
+inline line_reading line_reading_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
 {
     const text_code detected = detect_line_code(line, plain_prefix);
-    return detected == code_undecided ? input_assumption : detected;
+    return {detected, detected == code_undecided ? input_assumption : detected};
+}
+
+// The code a line is read in.
+inline text_code line_code_of(std::string_view line, text_code input_assumption, std::size_t plain_prefix = 0)
+{
+    return line_reading_of(line, input_assumption, plain_prefix).code;
 }
 
 // How the lines of a stream are read: the input assumption, and the line context that the
@@ -30,6 +42,7 @@ struct stream_reading {
     bool by_context = false;
     line_context context{};
     text_code last_two_byte = code_undecided;  // that nearest line's code, with by_context
+    text_code last_detected = code_undecided;  // the last line's code before the assumption
 
     // The code an undecided line is read in.
     text_code assumption() const { return last_two_byte != code_undecided ? last_two_byte : input_assumption; }
@@ -38,6 +51,7 @@ struct stream_reading {
     text_code read(line_verdict verdict)
     {
         const text_code code = context.read(verdict);
+        last_detected = code;
         if (code == code_undecided)
             return assumption();
         if (by_context && (code == code_sjis || code == code_euc))
@@ -47,7 +61,7 @@ struct stream_reading {
     text_code code_of(std::string_view line, std::size_t plain_prefix = 0)
     {
         if (forced != code_undecided) [[unlikely]]
-            return forced_line_code(line, forced);
+            return last_detected = forced_line_code(line, forced);
         return read(judge_line_code(line, plain_prefix));
     }
     // The same, leaving the context as it is.

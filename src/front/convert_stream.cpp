@@ -12,6 +12,8 @@
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
 #include "front/convert_line.h"
+#include "copy/line_faults.h"
+#include "write/replacement.h"
 #include "write/output_growth.h"
 
 namespace tavrik {
@@ -73,11 +75,22 @@ struct run_state {
     // UTF-8 output: the last search for lines that stay as they are found many, so a run
     // that comes to a UTF-8 line leaves it to the next search.
     bool same_lines_pay = true;
+    line_report* report = nullptr;  // counts each line the loop takes, where there is a report
 };
 
-// One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
-// two-byte runs drop their CRs themselves; before, the runs without that step, which are
-// leaner, say when they meet one.
+// While there is a report, the runs note in it the lines they write partly by the line
+// loop's steps.
+struct run_notes {
+    explicit run_notes(line_report* report)
+    {
+        if (report != nullptr)
+            rest_of_line_notes = &report->rest_of_line_starts();
+    }
+    ~run_notes() { rest_of_line_notes = nullptr; }
+    run_notes(const run_notes&) = delete;
+    run_notes& operator=(const run_notes&) = delete;
+};
+
 // What --from and --context ask of the reading, where `chosen` says either was given: the
 // line loop without them is compiled without their steps.
 template <bool chosen>
@@ -96,17 +109,24 @@ text_code assumed(const stream_reading& reading)
     return chosen ? reading.assumption() : reading.input_assumption;
 }
 
+// One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
+// two-byte runs drop their CRs themselves; before, the runs without that step, which are
+// leaner, say when they meet one. With settle_all, a run takes no line that the detector
+// leaves undecided, even in the input assumption: the line loop counts those for a report.
 template <bool chosen>
 run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
-                  std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf)
+                  std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf,
+                  bool settle_all)
 {
     const bool forced = is_forced<chosen>(reading);
     const run_mode mode{reading.context.after_utf8 && !forced, forced};
     if (from == code_utf8)
         return kernels.utf8_runs[output_code - code_jis](in, n, out, mode);
     // After a UTF-8 line, a line whose pairs both codes allow goes to the line loop too, so
-    // that the lines a run takes tell whether one settled its code (take_into_context).
-    const bool must_settle = !forced && (from != assumed<chosen>(reading) || (mode.after_utf8 && from != code_jis));
+    // that the lines a run takes tell whether one settled its code (take_into_context); and
+    // so it does with settle_all, for the line loop to count it for a report.
+    const bool must_settle =
+        settle_all || (!forced && (from != assumed<chosen>(reading) || (mode.after_utf8 && from != code_jis)));
     if (crlf)
         return kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
     run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, mode);
@@ -172,7 +192,10 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     bool tried_other = false;  // the last run took nothing and passed the line on
     for (;;) {
         const run_extent done = run_of<chosen>(active_kernels(), run.code, in + taken, n - taken, at + written,
-                                               output_code, reading, run.crlf);
+                                               output_code, reading, run.crlf, run.report != nullptr);
+        if (run.report != nullptr)
+            run.report->count_run(run.code, {ahead.data() + taken, done.in()},
+                                  {reinterpret_cast<const char*>(at + written), done.out()});
         // Lines of JIS runs are JIS or ASCII, which leave the context as it is; those of a
         // two-byte run settle it as its code, which changes it only after a UTF-8 line or
         // one of the other code.
@@ -208,7 +231,7 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     if (taken == 0)
         return false;
     out.commit(at + written);
-    lines.skip_lines(taken);
+    lines.skip_lines(taken);  // counted run by run
     return true;
 }
 
@@ -241,6 +264,8 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, stream_reading& r
     if (!reading.context.after_utf8)
         reading.context.after_utf8 = std::any_of(at, at + same, [](std::uint8_t b) { return b >= 0x80; });
     out.commit(at + same);
+    if (run.report != nullptr)
+        run.report->count_unchanged_utf8(ahead.substr(0, same));
     lines.skip_lines(same);
     return true;
 }
@@ -251,6 +276,11 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
                           std::size_t plain_prefix)
 {
     const text_code line_code = reading.code_of(line, plain_prefix);
+    if (line_code == code_not_text && replace_broken_bytes) {
+        std::uint8_t* at = out.reserve(output_room(output_code, line.size()) + line_end.size());
+        out.commit(put_line_end(put_copied_line(at, line, output_code)));
+        return line_code;
+    }
     if (is_copied(output_code, line_code)) {
         // A long line goes out from where it is rather than from a copy of its own.
         constexpr std::size_t long_line = 64 * 1024;
@@ -276,7 +306,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
     convert_stream(lines, out, output_code, stream_reading{input_assumption});
 }
 
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading)
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading,
+                    line_report* report)
 {
     const text_code input_assumption = reading.forced != code_undecided ? reading.forced : reading.input_assumption;
     // Runs of lines go in the code of the last line converted alone: lines mostly keep
@@ -291,6 +322,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                   : input_assumption == code_euc    ? code_euc
                                                     : code_sjis,
                   true};
+    run.report = report;
+    const run_notes notes(report);
     lines_out fast_out(out);
     // The runs without --from and --context are compiled without their steps, which a file
     // that changes code at every line pays for at each run.
@@ -304,6 +337,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         // A plain ASCII line comes out as it is, but for its line end.
         const std::string_view plain = lines.plain_lines();
         if (!plain.empty()) {
+            if (report != nullptr)
+                report->count_plain(plain);
             fast_out.write(plain);
             continue;
         }
@@ -329,6 +364,8 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         if (!lines.next_line(line, plain_prefix))
             return;
         const text_code code = convert_line_to(out, line, output_code, reading, plain_prefix);
+        if (report != nullptr)
+            report->count_line(line, reading.last_detected, code);
         if (code == code_sjis || code == code_euc || code == code_jis || code == code_utf8)
             run.code = code;
         run.refused = false;

@@ -6,6 +6,7 @@
 
 #include "front/convert_line.h"
 #include "front/line_io.h"
+#include "front/line_report.h"
 #include "core/code_char.h"
 
 namespace tavrik {
@@ -19,7 +20,9 @@ text_code convert_line_to(output_writer& out, std::string_view line, text_code o
 // Converts every line that lines yields into out, until the input ends or a write fails.
 void convert_stream(line_reader& lines, output_writer& out, text_code output_code, text_code input_assumption);
 
-// The same with the lines read as `reading` reads them (--from, --context).
-void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading);
+// The same with the lines read as `reading` reads them (--from, --context), and each line
+// the loop takes counted in report, when it is not null.
+void convert_stream(line_reader& lines, output_writer& out, text_code output_code, stream_reading reading,
+                    line_report* report = nullptr);
 
 }  // namespace tavrik

@@ -16,19 +16,22 @@ namespace tavrik {
 
 namespace {
 
-// Appends bytes to the line without their 0x0D bytes.
+// Appends bytes to the line without their 0x0D bytes; returns how many it dropped.
 template <typename Line>
-void append_without_cr(Line& line, const char* bytes, std::size_t size)
+std::size_t append_without_cr(Line& line, const char* bytes, std::size_t size)
 {
+    std::size_t dropped = 0;
     while (size > 0) {
         const void* cr = std::memchr(bytes, '\r', size);
         const std::size_t run = cr ? static_cast<const char*>(cr) - bytes : size;
         line.append(bytes, run);
         if (!cr)
-            return;
+            return dropped;
+        ++dropped;
         bytes += run + 1;
         size -= run + 1;
     }
+    return dropped;
 }
 
 // The offset of the first byte c in block[from, end), or end.
@@ -152,6 +155,8 @@ std::uint8_t* output_writer::make_room(std::size_t n)
 
 void output_writer::put(const void* bytes, std::size_t size)
 {
+    if (discard_)
+        return;
     if (!platform::write_all(file_, bytes, size)) {
         failed_ = true;
         error_ = platform::last_error();
@@ -395,14 +400,21 @@ bool line_reader::read_line_into(Line& line)
 
         // Nothing from the first 0x1A onward belongs to the input; the block ends there.
         if (mark < run_end) {
-            append_without_cr(line, start, mark - position_);
+            lone_crs_ += append_without_cr(line, start, mark - position_);
+            eof_mark_ = {true, line.empty(), end_ - mark - 1};
             ended_ = true;
             position_ = end_ = plain_end_ = scanned_to_ = rare_to_ = mark;
             next_lf_ = no_lf;
             return !line.empty();
         }
+        // A 0x0D that stood before a 0x0A, the last byte of the block before it included,
+        // ends a line as CR LF; the others are dropped as lone ones.
+        if (cr_before_block_ && run == 0 && lf)
+            --lone_crs_;
+        cr_before_block_ = false;
         if (cr < run_end) {
-            append_without_cr(line, start, run);
+            lone_crs_ += append_without_cr(line, start, run) - (lf && run != 0 && start[run - 1] == '\r' ? 1 : 0);
+            cr_before_block_ = !lf && start[run - 1] == '\r';
             if (known)
                 next_cr_ = find(data_, run_end, rare_to_, '\r');
         } else {
@@ -453,6 +465,28 @@ bool line_reader::next_line(std::string_view& line, std::size_t& plain_prefix)
         return false;
     line = joined_.view();
     return true;
+}
+
+std::size_t line_reader::bytes_after_mark()
+{
+    if (!eof_mark_.found)
+        return 0;
+    std::size_t after = eof_mark_.after_in_block;
+    if (mapping_) {
+        after += windows_.file_size() - file_offset_;
+        file_offset_ = windows_.file_size();
+        mapping_ = false;
+        stop_taking_output();
+        windows_.unmap();
+        if (!platform::seek_input(file_, file_offset_))
+            return after;
+    }
+    if (!block_)
+        block_.reset(new char[block_size_]);
+    for (long got; (got = platform::read_some(file_, block_.get(), block_size_)) > 0;)
+        after += static_cast<std::size_t>(got);
+    eof_mark_.after_in_block = after;
+    return after;
 }
 
 std::string_view line_reader::plain_lines()

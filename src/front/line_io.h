@@ -72,6 +72,9 @@ public:
     // disk every few megabytes while the rest is converted, and the flush waits for little.
     void write_back_early() { write_back_early_ = true; }
 
+    // For --check: the output is made as ever, and written nowhere.
+    void discard() { discard_ = true; }
+
     std::size_t held() const { return used_; }               // bytes not written yet
     std::size_t room_left() const { return room_ - used_; }  // what a reserve takes unwritten
 
@@ -99,6 +102,7 @@ private:
     bool failed_ = false;
     int error_ = 0;
     bool write_back_early_ = false;
+    bool discard_ = false;
     std::size_t not_written_back_ = 0;  // bytes written since the last write-back began
     output_source* source_ = nullptr;
 };
@@ -169,6 +173,14 @@ public:
     // A read error, or a mapped file cut short while it was read.
     bool failed() const { return failed_; }
 
+    // What the text-mode rules dropped: the 0x0D bytes that stood before no 0x0A, and
+    // whether the input ended at a 0x1A, in an empty line or not.
+    std::size_t lone_crs() const { return lone_crs_; }
+    bool ended_at_mark() const { return eof_mark_.found; }
+    bool mark_in_empty_line() const { return eof_mark_.in_empty_line; }
+    // Once the input ended at a 0x1A: the bytes after it, which the input is read on for.
+    std::size_t bytes_after_mark();
+
 private:
     // Every piece of input handed on starts where the output held so far ends, and that
     // output came from bytes read before the piece: while no page of the mapped file has
@@ -225,6 +237,13 @@ private:
     std::size_t origin_ = 0;
     std::size_t output_from_ = 0;
     std::size_t sound_held_ = 0;
+    std::size_t lone_crs_ = 0;
+    bool cr_before_block_ = false;  // the last piece of a line ended in a 0x0D
+    struct {
+        bool found = false;
+        bool in_empty_line = false;
+        std::size_t after_in_block = 0;  // the bytes after it, once counted all of them
+    } eof_mark_;
     bool cut_short_ = false;     // a line that reaches past a window of a cut file is dropped
     bool ended_ = false;
     bool failed_ = false;

@@ -96,6 +96,8 @@ options parse_options(int argc, const char* const* argv)
             opt.by_context = true;
             continue;
         }
+        if (parse_report_option(arg, opt))
+            continue;
         for (const char letter : arg.substr(1)) {  // a hyphen alone holds no letters
             switch (letter) {
             case 'j': opt.output_code = code_jis; break;
@@ -116,6 +118,25 @@ options parse_options(int argc, const char* const* argv)
         }
     }
     return opt;
+}
+
+bool parse_report_option(std::string_view arg, options& opt)
+{
+    constexpr std::string_view report = "--report";
+    if (arg.starts_with(report) && (arg.size() == report.size() || arg[report.size()] == '=')) {
+        opt.report = true;  // a later one overrides an earlier one, FILE or none
+        opt.report_name = arg.size() > report.size() ? arg.substr(report.size() + 1) : "";
+        return true;
+    }
+    if (arg == "--check") {
+        opt.check = true;
+        return true;
+    }
+    if (arg == "--replace") {
+        opt.replace = true;
+        return true;
+    }
+    return false;
 }
 
 std::string usage_text(std::string_view program)
@@ -144,6 +165,9 @@ std::string help_text(std::string_view program)
     line("  --from=CODE          Read 8-bit and ESC lines as CODE: sjis, euc, jis, utf8");
     line("  --context            Read undecided lines as the last Shift JIS/EUC-JP line");
     line("  --bom                Start UTF-8 output with a byte order mark");
+    line("  --report[=FILE]      Summary of each line's code and faults; FILE: rows");
+    line("  --check              Convert, write nothing, summary; status 2 when unclean");
+    line("  --replace            Write each broken byte as U+FFFD (UTF-8) or '?'");
     line("  --help               Show this usage");
     line("  --version            Show the version");
     return text;

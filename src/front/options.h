@@ -27,10 +27,18 @@ struct options {
     std::string unknown_code;                // a CODE that names none
     bool by_context = false;                 // --context: undecided lines as the last settled one
     bool byte_order_mark = false;  // --bom: UTF-8 output starts with EF BB BF
+    bool report = false;         // --report[=FILE]: the summary on standard error
+    std::string report_name;     // FILE: a row for each line that is not plain ASCII
+    bool check = false;          // --check: the summary, no output, a status of its own
+    bool replace = false;        // --replace: a replacement character for each broken byte
 };
 
 // The code a --from name stands for, in any case; code_undecided for none.
 text_code code_named(std::string_view name);
+
+// Whether arg is one of the long options of the report (--report[=FILE], --check,
+// --replace); sets it in opt if so.
+bool parse_report_option(std::string_view arg, options& opt);
 
 // Reads the arguments after the program name from left to right; v, --help, --version and
 // an unknown letter stop the reading on the spot.

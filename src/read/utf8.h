@@ -4,6 +4,9 @@
 // Inline, so that the fast paths fold it into their loops.
 #pragma once
 
+#include <cstring>
+#include <string_view>
+
 #include "read/combining_marks.h"
 #include "read/reading.h"
 #include "read/sound_mark.h"
@@ -103,6 +106,23 @@ inline std::size_t read_utf8(const std::uint8_t* p, code_char& c)
     if (c.code == 0)  // no JIS code has the character
         c = {set_ascii, '?'};
     return length;
+}
+
+// The bytes at the end of a line, well-formed UTF-8 before them, that read_utf8 passes on
+// alone: its last character, cut short by the line end; 0 where there is none.
+inline std::size_t cut_short_end(std::string_view line)
+{
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    const std::size_t n = line.size();
+    for (std::size_t back = 1; back <= n && back <= 3; ++back) {
+        const std::uint8_t* const lead = bytes + (n - back);
+        if (is_utf8_continuation(*lead))
+            continue;
+        std::uint8_t padded[4] = {};  // bytes past the end read as 0, as in every reader
+        std::memcpy(padded, lead, back);
+        return *lead >= 0x80 && utf8_sequence_length(padded) == 0 ? back : 0;
+    }
+    return 0;
 }
 
 // Printable ASCII reads as itself, set_ascii, in every state. No pair table stands for a

@@ -1,56 +1,50 @@
 // The plain re-encoding loop: read, normalise a copy, emit, one character at a time.
 #include "reference/plain_writers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "copy/utf8_copy.h"
 #include "detect/detect_code.h"
 #include "normalize/normalize.h"
+#include "read/broken_bytes.h"
 #include "read/readers.h"
 #include "reference/kanji_buffer.h"
+#include "copy/line_steps.h"
+#include "write/replacement.h"
 #include "write/writer_steps.h"
 
 namespace tavrik {
 
 namespace {
 
+// With faults, counts the broken bytes and the characters the writer has no code for;
+// with replace, writes a replacement for each broken byte.
 template <typename Writer>
-std::string plain_write(std::string_view line, reader_fn reader, Writer writer)
+std::string plain_write(std::string_view line, reader_fn reader, Writer writer, bool replace = false,
+                        plain_faults* faults = nullptr)
 {
     std::string result;
     {
         kanji_buffer out(result);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-        const std::size_t length = line.size();
-
-        // Readers look up to five bytes ahead (a UTF-8 kana and its sound mark) and must
-        // see 0 past the end. The last six bytes are read from a zero-padded copy, so the
-        // line itself needs no padding.
-        constexpr std::size_t look_ahead = 5;
-        const std::size_t tail_start = length > look_ahead + 1 ? length - (look_ahead + 1) : 0;
-        std::uint8_t tail[2 * (look_ahead + 1)] = {};
-        if (length != 0)
-            std::memcpy(tail, bytes + tail_start, length - tail_start);
-
-        code_char record{set_ascii, 0};
-        std::size_t position = 0;
-        while (position < length) {
-            const std::uint8_t* at =
-                position < tail_start ? bytes + position : tail + (position - tail_start);
-            std::size_t used = reader(at, record);
-            // No byte past the end joins a character: a JIS kanji byte left alone at the end
-            // of the line would take the 0 there as its partner, and it passes on alone.
-            if (position + used > length) {
-                record = {set_byte, at[0]};
-                used = 1;
+        for_each_step(line, reader, [&](std::size_t position, std::size_t, const code_char& record, std::size_t broken) {
+            if (faults != nullptr)
+                faults->broken += broken;
+            if (broken != 0 && replace) {
+                put_replacements(writer, out, broken);
+                return;
             }
-            position += used;
             if (record.code == 0)
-                continue;  // escape, shift code or 0x00: nothing to write
+                return;  // escape, shift code or 0x00: nothing to write
             code_char character = record;  // the reader's record keeps its shift state
             normalize_char(character);
+            // A UTF-8 character that no JIS code has is read as '?'.
+            const bool read_as_no_code =
+                reader == read_utf8 && record.set == set_ascii && static_cast<std::uint8_t>(line[position]) >= 0x80;
+            if (faults != nullptr && broken == 0 && (read_as_no_code || !Writer::has_code(character)))
+                ++faults->no_code;
             writer.emit(character, out);
-        }
+        });
         writer.end_line(out);
         out.flush();
     }
@@ -79,6 +73,51 @@ std::string plain_write_utf8(std::string_view line, reader_fn reader)
     return plain_write(line, reader, utf8_steps{});
 }
 
+// The copy of a line that is not text, its broken bytes counted and, with replace,
+// replaced: in JIS every byte from 0x80 up, else each that the reader of output_code
+// passes on alone.
+std::string plain_copy(std::string_view line, text_code output_code, bool replace, plain_faults& faults)
+{
+    std::string result;
+    const std::string replacement = output_code == code_utf8 ? "\xEF\xBF\xBD" : "?";
+    const reader_fn reader = reader_for(output_code);
+    std::uint8_t padded[8];
+    for (std::size_t position = 0; position < line.size();) {
+        for (std::size_t i = 0; i < sizeof padded; ++i)
+            padded[i] = position + i < line.size() ? static_cast<std::uint8_t>(line[position + i]) : 0;
+        code_char record{set_ascii, 0};
+        std::size_t used = output_code == code_jis ? 1 : reader(padded, record);
+        const bool broken = output_code == code_jis ? padded[0] >= 0x80 : record.set == set_byte && record.code >= 0x80;
+        used = std::min(used, line.size() - position);
+        if (broken) {
+            ++faults.broken;
+            result += replace ? replacement : line.substr(position, 1);
+        } else {
+            result += line.substr(position, used);
+        }
+        position += used;
+    }
+    return result;
+}
+
+// The UTF-8 line copied as UTF-8, and with replace the bytes its reader passes on alone,
+// which only a last character cut short by the line end can be, replaced.
+std::string plain_copy_utf8(std::string_view line, bool replace, plain_faults& faults)
+{
+    plain_faults read;
+    plain_write(line, read_utf8, utf8_steps{}, false, &read);
+    faults.broken += read.broken;
+    std::string result;
+    {
+        kanji_buffer out(result);
+        if (replace)
+            copy_utf8_line_around(line, out, [](kanji_buffer& to) { to.put_bytes(reinterpret_cast<const std::uint8_t*>("\xEF\xBF\xBD"), 3); });
+        else
+            copy_utf8_line(line, out);
+    }
+    return result;
+}
+
 plain_writer_fn plain_writer_for(text_code output_code)
 {
     switch (output_code) {
@@ -100,6 +139,31 @@ std::string plain_write_line(std::string_view line, text_code line_code, text_co
         return result;
     }
     return plain_writer_for(output_code)(line, reader_for(line_code));
+}
+
+std::string plain_convert_line(std::string_view line, text_code output_code, text_code input_assumption, bool replace,
+                               plain_faults& faults)
+{
+    return plain_convert_detected(line, detect_code(line), output_code, input_assumption, replace, faults);
+}
+
+std::string plain_convert_detected(std::string_view line, text_code detected, text_code output_code,
+                                   text_code input_assumption, bool replace, plain_faults& faults)
+{
+    const text_code line_code = detected == code_undecided ? input_assumption : detected;
+    if (line_code == code_ascii)
+        return std::string(line);
+    if (line_code == code_not_text)
+        return plain_copy(line, output_code, replace, faults);
+    if (line_code == code_utf8 && output_code == code_utf8)
+        return plain_copy_utf8(line, replace, faults);
+    const reader_fn reader = reader_for(line_code);
+    switch (output_code) {
+    case code_jis: return plain_write(line, reader, jis_steps{}, replace, &faults);
+    case code_euc: return plain_write(line, reader, euc_steps{}, replace, &faults);
+    case code_utf8: return plain_write(line, reader, utf8_steps{}, replace, &faults);
+    default: return plain_write(line, reader, sjis_steps{}, replace, &faults);
+    }
 }
 
 namespace {

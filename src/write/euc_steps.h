@@ -9,6 +9,10 @@ namespace tavrik {
 struct euc_steps {
     static constexpr text_code encoding = code_euc;
 
+    // Whether the character has a code here: the kanji rows past the 94 x 94 set, the
+    // user-defined ones of Shift JIS, have none, and go out as their bytes stand.
+    static constexpr bool has_code(const code_char& c) { return c.set != set_kanji || (c.code >> 8) <= 0x7E; }
+
     template <typename Out>
     void emit(const code_char& c, Out& out)
     {

@@ -5,6 +5,7 @@
 
 #include "core/code_char.h"
 #include "core/named_bytes.h"
+#include "write/euc_steps.h"
 
 namespace tavrik {
 
@@ -17,6 +18,10 @@ struct jis_steps {
     static constexpr text_code encoding = code_jis;
 
     std::uint32_t last_set = set_ascii;
+
+    // Whether the character has a code here: as in EUC-JP, the kanji rows past the 94 x 94
+    // set have none.
+    static constexpr bool has_code(const code_char& c) { return euc_steps::has_code(c); }
 
     template <typename Out>
     void emit(const code_char& c, Out& out)

@@ -9,13 +9,16 @@ namespace tavrik {
 struct sjis_steps {
     static constexpr text_code encoding = code_sjis;
 
+    // Whether the character has a code here, rather than a '?': JIS X 0212 has none.
+    static constexpr bool has_code(const code_char& c) { return c.set != set_supplement; }
+
     template <typename Out>
     void emit(const code_char& c, Out& out)
     {
-        if (c.set == set_kanji)
-            put_kanji(c.code, out);
-        else if (c.set == set_supplement)
+        if (!has_code(c))
             out.put_byte('?');
+        else if (c.set == set_kanji)
+            put_kanji(c.code, out);
         else
             out.put_code(c.code);
     }

@@ -11,6 +11,20 @@ namespace tavrik {
 struct utf8_steps {
     static constexpr text_code encoding = code_utf8;
 
+    // U+FFFD as a table entry: the character of a code that has none.
+    static constexpr std::uint32_t no_character = 0x03BDBFEF;
+
+    // Whether the character has a code here, rather than U+FFFD. Codes outside the tables
+    // are broken bytes, not characters.
+    static bool has_code(const code_char& c)
+    {
+        if (c.set == set_kanji && has_sjis_pair(c.code))
+            return kanji_utf8[utf8_table_index(c.code)] != no_character;
+        if (c.set == set_supplement && in_rows(c.code, 0x7E))
+            return supplement_utf8[utf8_table_index(c.code)] != no_character;
+        return true;
+    }
+
     // A kanji code gives the character of the Shift JIS pair that sjis_steps writes for
     // it. Codes outside the tables come only from broken JIS input and go out as they
     // stand, as the other writers write them.
