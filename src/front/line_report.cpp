@@ -232,7 +232,11 @@ void line_report::count_utf8_run(std::string_view lines)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (may_be_no_text(line)) {
-            count_line(line);
+            // The detector tells; an ambiguous line the run took, it took as UTF-8, as the
+            // line context read it.
+            const line_verdict verdict = judge_line_code(line, 0);
+            const text_code detected = verdict.ambiguous ? code_utf8 : verdict.code;
+            count_line(line, detected, detected == code_undecided ? input_assumption_ : detected);
             continue;
         }
         // Else the run took it as UTF-8 when it has a byte from 0x80 up, as ASCII when not.
