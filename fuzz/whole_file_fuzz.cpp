@@ -93,19 +93,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line_context context;
     for (const std::string& line : expected_lines)
         expected_stream.append(plain_convert_next_line(context, line, output, assumption)).append(line_end);
-    const int stream_input = open_input();
-    const int stream_output = memfd_create("tavrik-fuzz-stream", 0);
-    require(stream_output >= 0, "memfd_create");
-    {
-        output_writer out(stream_output, capacity);
-        line_reader lines(stream_input, out, block_size);
-        convert_stream(lines, out, output, assumption);
-        out.flush();
-        require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
-    }
-    require(contents(stream_output) == expected_stream, "the line loop writes the converted lines in their context");
-    close(stream_input);
-    close(stream_output);
+    // What the line loop writes of the input, its lines read as `reading` reads them.
+    const auto stream_of = [&](const stream_reading& reading) {
+        const int stream_input = open_input();
+        const int stream_output = memfd_create("tavrik-fuzz-stream", 0);
+        require(stream_output >= 0, "memfd_create");
+        {
+            output_writer out(stream_output, capacity);
+            line_reader lines(stream_input, out, block_size);
+            convert_stream(lines, out, output, reading);
+            out.flush();
+            require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
+        }
+        std::string written = contents(stream_output);
+        close(stream_input);
+        close(stream_output);
+        return written;
+    };
+    require(stream_of(stream_reading{assumption}) == expected_stream,
+            "the line loop writes the converted lines in their context");
 
     // The highest setting values read the lines by their context (--context) or in one code
     // (--from): the line loop as the reading reads line by line.
@@ -122,19 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                                 : plain_write_line(line, code, output));
             expected_reading.append(line_end);
         }
-        const int reading_input = open_input();
-        const int reading_output = memfd_create("tavrik-fuzz-reading", 0);
-        require(reading_output >= 0, "memfd_create");
-        {
-            output_writer out(reading_output, capacity);
-            line_reader lines(reading_input, out, block_size);
-            convert_stream(lines, out, output, reading);
-            out.flush();
-            require(!out.failed() && !lines.failed(), "no I/O failure on a memfd or a pipe");
-        }
-        require(contents(reading_output) == expected_reading, "the line loop reads the lines as --from or --context says");
-        close(reading_input);
-        close(reading_output);
+        require(stream_of(reading) == expected_reading, "the line loop reads the lines as --from or --context says");
     }
     return 0;
 }

@@ -68,6 +68,22 @@ protected:
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, status);
     }
+
+    // expect_run with status 0 for each row, its output given as lines ending in 0A, which
+    // the tool writes with its own line end.
+    struct output_row {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    void expect_rows(std::initializer_list<output_row> rows)
+    {
+        for (const output_row& r : rows) {
+            std::string expected;
+            for (const char c : from_hex(r.expected))
+                expected += c == '\n' ? test::tool_line_end() : std::string(1, c);
+            expect_run(r.args, expected, 0);
+        }
+    }
 };
 
 TEST_F(cli, usage_text)
@@ -149,11 +165,7 @@ TEST_F(cli, from_code)
     write_file("kana", from_hex("B6 BF B3 BC C3 DD 0A"));
     // 日本 in UTF-8, a line of ASCII, and ア in EUC-JP.
     write_file("mixed", from_hex("E6 97 A5 E6 9C AC 0A 61 62 63 0A A5 A2 0A"));
-    struct row {
-        std::vector<std::string> args;
-        const char* expected;  // lines ending in 0A
-    };
-    const row rows[] = {
+    expect_rows({
         {{"-u", "kana"}, "E9 83 B7 E9 AA B8 E7 AB B9 0A"},
         {{"-u", "--from=sjis", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
         {{"-u", "--from=Shift_JIS", "kana"}, "E3 82 AB E3 82 BD E3 82 A6 E3 82 B7 E3 83 86 E3 83 B3 0A"},
@@ -170,13 +182,7 @@ TEST_F(cli, from_code)
         {{"-u", "--from=utf-8", "mixed"}, "E6 97 A5 E6 9C AC 0A 61 62 63 0A A5 A2 0A"},
         // E6 97 A5 E6 9C AC as EUC-JP: E6 97 and 9C AC pass through, A5 E6 is ュ; then abc, ア.
         {{"-u", "--from=euc", "mixed"}, "E6 97 E3 83 A6 9C AC 0A 61 62 63 0A E3 82 A2 0A"},
-    };
-    for (const row& r : rows) {
-        std::string expected;
-        for (const char c : from_hex(r.expected))
-            expected += c == '\n' ? test::tool_line_end() : std::string(1, c);
-        expect_run(r.args, expected, 0);
-    }
+    });
     for (const char* bad : {"--from=latin1", "--from=", "--from", "--from=sjis2"}) {
         SCOPED_TRACE(bad);
         const tool_run result = run({bad, "kana"});
@@ -196,11 +202,7 @@ TEST_F(cli, context_of_undecided_lines)
     // 日本 in EUC-JP, FC FE; E0 A1 before any settled line, 日本 in Shift JIS, E0 A1.
     write_file("euc", from_hex("C6 FC CB DC 0A FC FE 0A"));
     write_file("switching", from_hex("E0 A1 0A 93 FA 96 7B 0A E0 A1 0A C6 FC CB DC 0A E0 A1 0A"));
-    struct row {
-        std::vector<std::string> args;
-        const char* expected;
-    };
-    const row rows[] = {
+    expect_rows({
         {{"-u", "--context", "euc"}, "E6 97 A5 E6 9C AC 0A EF BC 82 0A"},
         {{"-u", "--context", "-E", "switching"},
          "E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
@@ -208,13 +210,7 @@ TEST_F(cli, context_of_undecided_lines)
          "E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 88 8D 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
         // Without it, every undecided line in the assumed code.
         {{"-u", "-E", "switching"}, "E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A E6 97 A5 E6 9C AC 0A E7 87 B9 0A"},
-    };
-    for (const row& r : rows) {
-        std::string expected;
-        for (const char c : from_hex(r.expected))
-            expected += c == '\n' ? test::tool_line_end() : std::string(1, c);
-        expect_run(r.args, expected, 0);
-    }
+    });
 }
 
 // A JIS kanji byte left alone at the end of a line goes out as itself: no byte is invented
