@@ -51,4 +51,21 @@ inline std::size_t ascii_run(const std::uint8_t* p, std::size_t n)
     return i;
 }
 
+// Whether p[0..n) holds a byte from 0x80 up, eight bytes a step.
+inline bool has_8_bit_byte(const std::uint8_t* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & every_byte(0x80)) != 0)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace tavrik

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_words.h"
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
 #include "front/convert_line.h"
@@ -145,7 +146,7 @@ run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_
 // `from`.
 void take_into_context(stream_reading& reading, text_code from, const std::uint8_t* in, std::size_t n)
 {
-    if (std::any_of(in, in + n, [](std::uint8_t b) { return b >= 0x80; })) {
+    if (has_8_bit_byte(in, n)) {
         reading.context.after_utf8 = false;
         if (reading.by_context)
             reading.last_two_byte = from;
@@ -262,7 +263,7 @@ bool write_same_utf8_lines(line_reader& lines, lines_out& out, stream_reading& r
     run.same_lines_pay = same >= many;
     // Its lines with 8-bit bytes are UTF-8 lines with a long lead, none ambiguous.
     if (!reading.context.after_utf8)
-        reading.context.after_utf8 = std::any_of(at, at + same, [](std::uint8_t b) { return b >= 0x80; });
+        reading.context.after_utf8 = has_8_bit_byte(at, same);
     out.commit(at + same);
     if (run.report != nullptr)
         run.report->count_unchanged_utf8(ahead.substr(0, same));

@@ -101,19 +101,7 @@ namespace {
 // Whether the line holds a byte from 0x80 up.
 bool has_8_bit_byte(std::string_view line)
 {
-    const auto* at = reinterpret_cast<const std::uint8_t*>(line.data());
-    const auto* const end = at + line.size();
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        if ((word & every_byte(0x80)) != 0)
-            return true;
-    }
-    for (; at < end; ++at) {
-        if (*at >= 0x80)
-            return true;
-    }
-    return false;
+    return tavrik::has_8_bit_byte(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
 }
 
 // Whether a run in `from` reads the line in its code rather than as ASCII: with an ESC in a
