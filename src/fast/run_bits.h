@@ -42,8 +42,7 @@ constexpr std::size_t after_last_line_end(std::size_t at, V::mask lfs)
 // Moves line_start past the last of line_ends, the line ends of the block at `at`, if any.
 [[gnu::always_inline]] inline void pass_line_ends(std::size_t& line_start, std::size_t at, V::mask line_ends)
 {
-    // 64 less the leading zeros of the bits widened, which takes no sign extension.
-    move_if_any(line_start, at + 64 - static_cast<std::size_t>(std::countl_zero(std::uint64_t{line_ends})), line_ends);
+    move_if_any(line_start, at + width_of_bits(line_ends), line_ends);
 }
 
 }  // namespace line_runs

@@ -91,7 +91,7 @@ template <text_code from>
         return take_lines(line_ends, settling, unsettling, at, line_start, line);
     // Only whether the last line has settled so far counts. Without a branch, as whether
     // the block has a line end is a coin toss: with none, after_last is 0.
-    const auto after_last = static_cast<unsigned>(std::bit_width(line_ends));
+    const unsigned after_last = width_of_bits(line_ends);
     const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
     line.settled = settled_after | ((line_ends == 0) & line.settled);
     pass_line_ends(line_start, at, line_ends);

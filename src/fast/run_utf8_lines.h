@@ -120,7 +120,7 @@ struct candidate_line {
     // Past an 8-bit byte of its line, it is no UTF-8 line, or one that an earlier candidate
     // showed already: the first such byte of a UTF-8 line is a candidate.
     const V::mask ends_before = line_ends & bits_below(i);
-    const auto begin = static_cast<unsigned>(std::bit_width(ends_before));
+    const unsigned begin = width_of_bits(ends_before);
     if ((high & bits_below(i) & ~bits_below(begin)) != 0)
         return false;
     if (ends_before != 0) {

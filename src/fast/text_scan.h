@@ -17,6 +17,7 @@
 #include "core/named_bytes.h"
 #include "fast/kernels.h"
 #include "fast/line_rule.h"
+#include "fast/vector/conditional_move.h"
 #include "fast/vector/vec128.h"
 
 namespace tavrik {
@@ -46,7 +47,7 @@ inline vec128::reg plain_text_bytes(vec128::reg v)
 // a branch: whether a step holds one is a coin toss.
 inline void keep_last_lf(std::size_t& lines_end, std::size_t at, std::uint64_t lfs)
 {
-    const std::size_t candidate = at + static_cast<std::size_t>(std::bit_width(lfs));
+    const std::size_t candidate = at + width_of_bits(lfs);
     lines_end = lfs != 0 ? candidate : lines_end;
 }
 
