@@ -597,6 +597,29 @@ TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// JIS output of blocks with from none to every byte a switch between ASCII and kanji: runs
+// of one to three pairs and of one to three ASCII bytes, at every offset in a block, with a
+// kanji run at a line's start and at its end, before a CR LF or a line feed.
+TEST(reencode_fast_path, runs_with_switches_at_every_byte_match_convert_line)
+{
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (std::size_t pairs = 1; pairs <= 3; ++pairs) {
+            for (std::size_t ascii = 1; ascii <= 3; ++ascii) {
+                std::string line = std::string(pad % 7, 'a');
+                while (line.size() < pad + 48) {
+                    for (std::size_t k = 0; k < pairs; ++k)
+                        line += from_hex(k % 2 == 0 ? "88 9F" : "82 A0");
+                    line += std::string(ascii, 'b');
+                }
+                file += line + from_hex(pad % 2 == 0 ? "88 9F 0D 0A" : "82 A0 0A");
+                file += from_hex("88 9F") + std::string(pad, 'c') + "\n";
+            }
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
 // Runs of lines with half-width katakana in the Shift JIS lines, which runs widen where they
 // stand.
 TEST(reencode_fast_path, runs_with_kana_match_convert_line)

@@ -33,8 +33,7 @@ template <text_code to, bool crlf>
         put.in_pairs = V::bits(marks.pairs) | static_cast<V::mask>(marks.seconds & V::all);
         V::store(put.o, converted);
         put.switches = (put.in_pairs ^ (put.in_pairs << 1 | p.kanji)) & before_stop;
-        if (put.switches != 0)
-            put_switches(put.o, converted, put.switches, put.in_pairs, io.scratch);
+        put_switches(put.o, converted, put.switches, put.in_pairs, io.scratch);
     } else {
         store_block(put.o, converted, dropped, io.scratch);
     }
@@ -64,7 +63,7 @@ template <text_code to, bool crlf>
                                              exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
-        return put.shift + 3 * V::count(put.switches & before_line);
+        return put.shift + 3 * switches_below(put.switches, i);
     } else {
         return put.shift - std::popcount(put.dropped & before_line);
     }
@@ -153,7 +152,12 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         }
         const std::size_t line_start_before = p.line_start;
         const bool taken = follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at, must_settle, p.line_start, p.line);
-        if constexpr (to == code_jis || to == code_utf8) {
+        if constexpr (to == code_jis) {
+            // Without a branch, as whether a block has a line end is a coin toss: where the
+            // line start stays before the block, what line_shift_at counts goes unused.
+            const std::ptrdiff_t at_line = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
+            move_if_any(p.line_shift, at_line, static_cast<std::uint32_t>(p.line_start != line_start_before));
+        } else if constexpr (to == code_utf8) {
             if (p.line_start != line_start_before)
                 p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
         } else if constexpr (crlf) {
