@@ -35,7 +35,7 @@ inline constexpr int switches_without_branch = 2;
 
 // The first bit of m, V::bytes for none, counted past a bit set above the block: a count
 // of zeros that needs no branch for none.
-[[gnu::always_inline]] inline unsigned first_switch(V::mask m)
+[[gnu::always_inline]] inline unsigned first_of(V::mask m)
 {
     return static_cast<unsigned>(std::countr_zero(std::uint64_t{m} | std::uint64_t{1} << V::bytes));
 }
@@ -58,12 +58,12 @@ inline constexpr int switches_without_branch = 2;
     std::uint8_t* moved = o;
     V::mask rest = switches;
     for (int k = 0; k < switches_without_branch; ++k) {
-        put_switch(moved, first_switch(rest), in_pairs, scratch);
+        put_switch(moved, first_of(rest), in_pairs, scratch);
         rest &= rest - 1;
         moved += 3;
     }
     for (; rest != 0; rest &= rest - 1) {
-        put_switch(moved, first_switch(rest), in_pairs, scratch);
+        put_switch(moved, first_of(rest), in_pairs, scratch);
         moved += 3;
     }
 }

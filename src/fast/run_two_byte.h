@@ -80,12 +80,11 @@ template <text_code from>
     if (!plain_block(v, line_end_bytes) || counts_as_utf8_lead<from>(io.in[p.at + V::bytes]))
         return false;
     V::store(io.out + p.shift + static_cast<std::ptrdiff_t>(p.at), v);
+    // Without a branch, as whether the block has a line end is a coin toss.
     const V::mask lfs = V::bits(line_end_bytes);
-    if (lfs != 0) {
-        p.line_start = after_last_line_end(p.at, lfs);
-        p.line_shift = p.shift;
-        p.line = {};
-    }
+    pass_line_ends(p.line_start, p.at, lfs);
+    move_if_any(p.line_shift, p.shift, lfs);
+    p.line.settled = p.line.settled & (lfs == 0);  // it starts in ASCII, unsettled by nothing
     p.at += V::bytes;
     return true;
 }
