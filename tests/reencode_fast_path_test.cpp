@@ -620,6 +620,33 @@ TEST(reencode_fast_path, runs_with_switches_at_every_byte_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// JIS lines with escapes at every offset in a block, so that blocks stop at them and go on
+// after them, and escapes that the block's end or the input's end cuts: both escapes of each
+// set, escapes that keep the set, JIS X 0212 (which the runs leave to the line loop), a kanji
+// run that a line end closes, with and without CR LF, and a lone byte in a kanji run.
+TEST(reencode_fast_path, jis_runs_with_escapes_at_every_offset_match_convert_line)
+{
+    const char* const pieces[] = {
+        "1B 24 42 30 21 25 22 1B 28 42",        // ESC $ B, two pairs, ESC ( B
+        "1B 24 40 30 21 1B 28 4A 5C",           // ESC $ @, a pair, ESC ( J and its yen sign
+        "1B 24 42 30 21 25 22 30 21",           // a kanji run up to the line end
+        "1B 24 42 1B 24 42 30 21 1B 28 42 1B 28 42",  // escapes that keep the set
+        "1B 24 28 44 30 21 1B 28 42",           // JIS X 0212
+        "1B 24 42 30 21 25 1B 28 42",           // a lone byte before the escape
+    };
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (const char* const piece : pieces) {
+            const std::string a(pad, 'a');
+            file += a + from_hex(piece) + "b" + (pad % 3 == 0 ? "\r\n" : "\n");
+            file += a + from_hex(piece) + from_hex(piece) + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+    for (const char* const end : {"1B", "1B 24", "1B 24 42", "1B 24 42 30", "1B 24 42 30 21"})
+        expect_stream_matches_lines(file + std::string(40, 'c') + from_hex(end));
+}
+
 // Runs of lines with half-width katakana in the Shift JIS lines, which runs widen where they
 // stand.
 TEST(reencode_fast_path, runs_with_kana_match_convert_line)
