@@ -16,13 +16,12 @@ inline std::uint8_t* put_escape(std::uint8_t* p, bool to_kanji)
 inline constexpr std::uint32_t kanji_in_word = 0x1B | std::uint32_t{'$'} << 8 | std::uint32_t{'B'} << 16;
 inline constexpr std::uint32_t ascii_in_word = 0x1B | std::uint32_t{'('} << 8 | std::uint32_t{'B'} << 16;
 
-// Writes the escape of the switch at byte i of the block (V::bytes where there is none), to
-// the set of in_pairs there, at moved + i, and the block's bytes from byte i on after it,
-// from scratch; moved is where byte 0 would lie after the escapes so far.
-[[gnu::always_inline]] inline void put_switch(std::uint8_t* moved, unsigned i, std::uint64_t in_pairs,
+// Writes `escape` at moved + i, for the switch at byte i of the block (V::bytes where there
+// is none), and the block's bytes from byte i on after it, from scratch; moved is where
+// byte 0 would lie after the escapes so far.
+[[gnu::always_inline]] inline void put_switch(std::uint8_t* moved, unsigned i, std::uint32_t escape,
                                               const std::uint8_t* scratch)
 {
-    const std::uint32_t escape = (in_pairs >> i & 1) != 0 ? kanji_in_word : ascii_in_word;
     std::memcpy(moved + i, &escape, 4);
     V::store(moved + i + 3, V::load(scratch + i));
 }
@@ -48,24 +47,27 @@ inline constexpr int switches_without_branch = 2;
 }
 
 // Writes the block converted to JIS at o, which is stored there already, again from each
-// of its switches between ASCII and kanji on, each after the escape to the set of in_pairs
-// there; scratch holds two blocks, aligned to one, the second all zeros. Past the block's
-// output, it writes up to 2 * V::bytes + 3 * switches_without_branch bytes from o.
-[[gnu::always_inline]] inline void put_switches(std::uint8_t* o, V::reg converted, V::mask switches, V::mask in_pairs,
+// of its switches between ASCII and kanji on, each after its escape: the switches take
+// turns, from the set the block starts in (kanji where in_kanji). scratch holds two blocks,
+// aligned to one, the second all zeros. Past the block's output, it writes up to
+// 2 * V::bytes + 3 * switches_without_branch bytes from o.
+[[gnu::always_inline]] inline void put_switches(std::uint8_t* o, V::reg converted, V::mask switches, bool in_kanji,
                                                 std::uint8_t* scratch)
 {
     V::store_aligned(scratch, converted);
     std::uint8_t* moved = o;
     V::mask rest = switches;
-    for (int k = 0; k < switches_without_branch; ++k) {
-        put_switch(moved, first_of(rest), in_pairs, scratch);
+    std::uint32_t escape = in_kanji ? ascii_in_word : kanji_in_word;
+    const auto put = [&] {
+        put_switch(moved, first_of(rest), escape, scratch);
+        escape ^= kanji_in_word ^ ascii_in_word;
         rest &= rest - 1;
         moved += 3;
-    }
-    for (; rest != 0; rest &= rest - 1) {
-        put_switch(moved, first_of(rest), in_pairs, scratch);
-        moved += 3;
-    }
+    };
+    for (int k = 0; k < switches_without_branch; ++k)
+        put();
+    while (rest != 0)
+        put();
 }
 
 }  // namespace line_runs

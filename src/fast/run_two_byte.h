@@ -33,7 +33,7 @@ template <text_code to, bool crlf>
         put.in_pairs = V::bits(marks.pairs) | static_cast<V::mask>(marks.seconds & V::all);
         V::store(put.o, converted);
         put.switches = (put.in_pairs ^ (put.in_pairs << 1 | p.kanji)) & before_stop;
-        put_switches(put.o, converted, put.switches, put.in_pairs, io.scratch);
+        put_switches(put.o, converted, put.switches, p.kanji != 0, io.scratch);
     } else {
         store_block(put.o, converted, dropped, io.scratch);
     }
