@@ -597,6 +597,56 @@ TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// JIS output of blocks with from none to every byte a switch between ASCII and kanji: runs
+// of one to three pairs and of one to three ASCII bytes, at every offset in a block, with a
+// kanji run at a line's start and at its end, before a CR LF or a line feed.
+TEST(reencode_fast_path, runs_with_switches_at_every_byte_match_convert_line)
+{
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (std::size_t pairs = 1; pairs <= 3; ++pairs) {
+            for (std::size_t ascii = 1; ascii <= 3; ++ascii) {
+                std::string line = std::string(pad % 7, 'a');
+                while (line.size() < pad + 48) {
+                    for (std::size_t k = 0; k < pairs; ++k)
+                        line += from_hex(k % 2 == 0 ? "88 9F" : "82 A0");
+                    line += std::string(ascii, 'b');
+                }
+                file += line + from_hex(pad % 2 == 0 ? "88 9F 0D 0A" : "82 A0 0A");
+                file += from_hex("88 9F") + std::string(pad, 'c') + "\n";
+            }
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
+// JIS lines with escapes at every offset in a block, so that blocks stop at them and go on
+// after them, and escapes that the block's end or the input's end cuts: both escapes of each
+// set, escapes that keep the set, JIS X 0212 (which the runs leave to the line loop), a kanji
+// run that a line end closes, with and without CR LF, and a lone byte in a kanji run.
+TEST(reencode_fast_path, jis_runs_with_escapes_at_every_offset_match_convert_line)
+{
+    const char* const pieces[] = {
+        "1B 24 42 30 21 25 22 1B 28 42",        // ESC $ B, two pairs, ESC ( B
+        "1B 24 40 30 21 1B 28 4A 5C",           // ESC $ @, a pair, ESC ( J and its yen sign
+        "1B 24 42 30 21 25 22 30 21",           // a kanji run up to the line end
+        "1B 24 42 1B 24 42 30 21 1B 28 42 1B 28 42",  // escapes that keep the set
+        "1B 24 28 44 30 21 1B 28 42",           // JIS X 0212
+        "1B 24 42 30 21 25 1B 28 42",           // a lone byte before the escape
+    };
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (const char* const piece : pieces) {
+            const std::string a(pad, 'a');
+            file += a + from_hex(piece) + "b" + (pad % 3 == 0 ? "\r\n" : "\n");
+            file += a + from_hex(piece) + from_hex(piece) + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+    for (const char* const end : {"1B", "1B 24", "1B 24 42", "1B 24 42 30", "1B 24 42 30 21"})
+        expect_stream_matches_lines(file + std::string(40, 'c') + from_hex(end));
+}
+
 // Runs of lines with half-width katakana in the Shift JIS lines, which runs widen where they
 // stand.
 TEST(reencode_fast_path, runs_with_kana_match_convert_line)

@@ -88,7 +88,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         V::mask lfs_from_stop = 0;
         block_end ended;
         if constexpr (from == code_jis)
-            ended = take_jis_blocks<to>(io, p, stop);
+            ended = take_jis_blocks<to>(io, p, stop, escaped_line);
         else
             ended = take_blocks<from, to, crlf, must_settle>(io, p, utf8_refused, checked, stop, lfs_from_stop);
         if (ended == block_end::refused)

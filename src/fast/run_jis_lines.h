@@ -1,16 +1,36 @@
 // The steps of the runs of JIS lines: the blocks between escapes, in ASCII or in a kanji
-// run, and the escape or line end at their stop.
+// run, the escapes between them, and the line end or other byte at their stop.
 //   the JIS escapes of kanji and ASCII, and that a
 //   kanji run takes its bytes in pairs                read/jis.h
 
 namespace line_runs {
 
+// Takes the escape of one of the two sets at in[stop], an ESC with two bytes after it, if it
+// is one: it writes nothing, and the blocks go on after it.
+[[gnu::always_inline]] inline bool take_escape(const std::uint8_t* in, run_position& p, std::size_t stop,
+                                               std::size_t& escaped_line)
+{
+    const std::uint8_t b1 = in[stop + 1];
+    const std::uint8_t b2 = in[stop + 2];
+    const bool to_kanji = b1 == '$' && (b2 == 'B' || b2 == '@');
+    if (!to_kanji && !(b1 == '(' && (b2 == 'B' || b2 == 'J')))
+        return false;
+    p.kanji = to_kanji;
+    escaped_line = p.line_start;
+    p.at = stop + 3;
+    p.shift -= 3;
+    return true;
+}
+
 // Converts the blocks of a run of JIS lines from p.at on, in ASCII or, with p.kanji, in a
-// kanji run, and moves p past them; at a stop, sets stop. An escape stops them, and so does
-// a byte that is neither printable ASCII nor a line end, and in a kanji run a line end: in
-// a kanji run they come between pairs only.
+// kanji run, and moves p past them; at a stop, sets stop. An escape stops a block, and the
+// blocks go on after it where it is one of the two sets (escaped_line, the start of the last
+// line with one, as take_jis_escape keeps it). A byte that is neither printable ASCII nor a
+// line end stops them, and in a kanji run a line end: in a kanji run they come between
+// pairs only.
 template <text_code to>
-[[gnu::always_inline]] inline block_end take_jis_blocks(const run_io& io, run_position& p, std::size_t& stop)
+[[gnu::always_inline]] inline block_end take_jis_blocks(const run_io& io, run_position& p, std::size_t& stop,
+                                                        std::size_t& escaped_line)
 {
     const std::uint8_t* const in = io.in;
     while (io.n - p.at >= V::bytes + 1) {
@@ -42,14 +62,19 @@ template <text_code to>
             } else {
                 const V::mask lfs = V::bits(V::equal(v, line_feed));
                 stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs) & V::all;
-                const V::mask line_ends = lfs & bits_below(first_bit(stops));
+                // Without a branch where the block has no stop, which is a coin toss.
+                const auto before_stop = static_cast<V::mask>((std::uint64_t{1} << first_of(stops)) - 1);
+                const V::mask line_ends = lfs & before_stop;
                 pass_line_ends(p.line_start, at, line_ends);
                 move_if_any(p.line_shift, p.shift, line_ends);
             }
             V::store(o, converted);
         }
         if (stops != 0) {
+            // An escape goes on in the loop, which keeps its constants in registers.
             stop = at + static_cast<std::size_t>(std::countr_zero(stops));
+            if (stop + 2 < io.n && in[stop] == esc && take_escape(in, p, stop, escaped_line))
+                continue;
             return block_end::stop;
         }
         p.at += V::bytes;
@@ -69,16 +94,8 @@ template <text_code to>
     if (stop + 2 >= io.n)
         return stop_end::input_end;
     if (in[stop] == esc) {
-        const std::uint8_t b1 = in[stop + 1];
-        const std::uint8_t b2 = in[stop + 2];
-        const bool to_kanji = b1 == '$' && (b2 == 'B' || b2 == '@');
-        if (to_kanji || (b1 == '(' && (b2 == 'B' || b2 == 'J'))) {
-            p.kanji = to_kanji;
-            escaped_line = p.line_start;
-            p.at = stop + 3;
-            p.shift -= 3;
+        if (take_escape(in, p, stop, escaped_line))
             return stop_end::go_on;
-        }
     } else if ((in[stop] == line_feed && p.kanji != 0) || is_cr_lf(in + stop)) {
         std::uint8_t* const end = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
         *end = line_feed;

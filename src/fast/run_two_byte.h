@@ -33,8 +33,7 @@ template <text_code to, bool crlf>
         put.in_pairs = V::bits(marks.pairs) | static_cast<V::mask>(marks.seconds & V::all);
         V::store(put.o, converted);
         put.switches = (put.in_pairs ^ (put.in_pairs << 1 | p.kanji)) & before_stop;
-        if (put.switches != 0)
-            put_switches(put.o, converted, put.switches, put.in_pairs, io.scratch);
+        put_switches(put.o, converted, put.switches, p.kanji != 0, io.scratch);
     } else {
         store_block(put.o, converted, dropped, io.scratch);
     }
@@ -64,7 +63,7 @@ template <text_code to, bool crlf>
                                              exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
-        return put.shift + 3 * V::count(put.switches & before_line);
+        return put.shift + 3 * switches_below(put.switches, i);
     } else {
         return put.shift - std::popcount(put.dropped & before_line);
     }
@@ -81,12 +80,11 @@ template <text_code from>
     if (!plain_block(v, line_end_bytes) || counts_as_utf8_lead<from>(io.in[p.at + V::bytes]))
         return false;
     V::store(io.out + p.shift + static_cast<std::ptrdiff_t>(p.at), v);
+    // Without a branch, as whether the block has a line end is a coin toss.
     const V::mask lfs = V::bits(line_end_bytes);
-    if (lfs != 0) {
-        p.line_start = after_last_line_end(p.at, lfs);
-        p.line_shift = p.shift;
-        p.line = {};
-    }
+    pass_line_ends(p.line_start, p.at, lfs);
+    move_if_any(p.line_shift, p.shift, lfs);
+    p.line.settled = p.line.settled & (lfs == 0);  // it starts in ASCII, unsettled by nothing
     p.at += V::bytes;
     return true;
 }
@@ -153,7 +151,12 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         }
         const std::size_t line_start_before = p.line_start;
         const bool taken = follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at, must_settle, p.line_start, p.line);
-        if constexpr (to == code_jis || to == code_utf8) {
+        if constexpr (to == code_jis) {
+            // Without a branch, as whether a block has a line end is a coin toss: where the
+            // line start stays before the block, what line_shift_at counts goes unused.
+            const std::ptrdiff_t at_line = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
+            move_if_any(p.line_shift, at_line, static_cast<std::uint32_t>(p.line_start != line_start_before));
+        } else if constexpr (to == code_utf8) {
             if (p.line_start != line_start_before)
                 p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
         } else if constexpr (crlf) {
