@@ -9,6 +9,8 @@
 //   a UTF-8 line without half-width katakana goes out
 //   as UTF-8 as it came in                             copy/utf8_copy.h
 
+#include "fast/checked_utf8_line.h"
+
 // What the blocks show of a line: bytes that leave it to the detector (bytes that break
 // UTF-8, controls other than TAB, which may decide it or the line reader must see), a
 // lead of three or four bytes, a half-width katakana (or EF BD, EF BE), an 8-bit byte.
@@ -114,6 +116,7 @@ template <text_code to>
         copied_from = line_start;
     };
     block_end stopped = block_end::full;  // how take_line ended the run
+    const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
     // Takes the line that ends at lf, of which the blocks have shown `shown`.
     const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
@@ -127,8 +130,15 @@ template <text_code to>
         if (utf8) {
             if (written + output_room(to, lf - line_start) > room)
                 return false;
-            const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
-            std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
+            std::uint8_t* end = nullptr;
+            if constexpr (to == code_utf8) {
+                const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
+                end = write_line(out + written, text, code_utf8, to);
+            } else {
+                if (table == nullptr)
+                    table = code_point_table<checked_line_writer<to>>();
+                end = put_checked_utf8_line<checked_line_writer<to>>(out + written, in + line_start, in + lf, in + n, table);
+            }
             *end = line_feed;
             written = static_cast<std::size_t>(end + 1 - out);
             context.after_utf8 = true;

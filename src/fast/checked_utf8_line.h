@@ -1,0 +1,102 @@
+// The writing of a UTF-8 line that the blocks of a run checked: well-formed, no control
+// but TAB, so that each character's lead gives its length and no byte needs a check.
+// Included by utf8_blocks.h, inside the level's namespace, after the line loop.
+//
+// Rules restated here, and where each is stated:
+//   a character of three bytes reads as its code point's
+//   entry (code_point_table.h), but a half-width katakana
+//   or one with a combining sound mark after it        read/utf8.h (read_utf8)
+
+// The writer of the run's output code, which is not UTF-8.
+template <text_code to>
+using checked_line_writer = std::conditional_t<to == code_jis, jis_steps, std::conditional_t<to == code_euc, euc_steps, sjis_steps>>;
+
+// Writes the three-byte characters from at on, as long as they come, by table (the code
+// point table of Writer), and returns where they end, in[end] being the line's LF; where a
+// character is one that the reader takes with what is next to it, to_reader, and it ends
+// before the character before it, which may fold it in (put_utf8_run takes the same step
+// back). Where the vector type decodes them, ten at a time while readable_end is 31 bytes
+// on or more.
+template <typename Writer, typename W = V>
+[[gnu::always_inline]] inline const std::uint8_t* put_checked_three_bytes(const std::uint8_t* at, const std::uint8_t* readable_end,
+                                                                         const std::uint32_t* table, Writer& writer,
+                                                                         direct_output& out, bool& to_reader)
+{
+    const std::uint8_t* const start = at;
+    direct_output run_out{out.at};
+    // Writes the character whose code point is given, at; false where the reader takes it.
+    const auto put = [&](std::uint32_t code_point) {
+        const std::uint32_t entry = table[code_point];
+        if (entry == reader_step) [[unlikely]] {
+            if (at != start) {
+                at -= 3;
+                run_out.at -= step_length(table[utf8_code_point(at, 3)]);
+            }
+            to_reader = true;
+            return false;
+        }
+        writer.switch_set(step_set(entry), run_out);
+        put_code_point_entry(run_out, entry);
+        at += 3;
+        return true;
+    };
+    if constexpr (W::decodes_three_bytes) {
+        while (readable_end - at >= 31) {
+            std::uint16_t code_points[13];
+            const unsigned count = W::three_byte_code_points(at, code_points);
+            for (unsigned i = 0; i < count; ++i) {
+                if (!put(code_points[i])) {
+                    out.at = run_out.at;
+                    return at;
+                }
+            }
+            if (count < 10) {
+                out.at = run_out.at;
+                return at;
+            }
+        }
+    }
+    while ((at[0] & 0xF0) == 0xE0) {
+        if (!put((at[0] & 0x0Fu) << 12 | (at[1] & 0x3Fu) << 6 | (at[2] & 0x3Fu)))
+            break;
+    }
+    out.at = run_out.at;
+    return at;
+}
+
+// Writes the checked line in[at..end) as Writer, at out, which has output_room bytes for it,
+// and returns the end of what it wrote: in[end] is its LF, and the bytes up to readable_end
+// may be read. Table is Writer's code point table. Printable ASCII
+// goes in runs, characters of three bytes by table, the other characters of one, two or
+// four bytes by the reader's step, which reads no byte past them. From a character that
+// the reader takes with what is next to it on, the line loop writes the rest of the line.
+template <typename Writer>
+[[gnu::noinline]] std::uint8_t* put_checked_utf8_line(std::uint8_t* at_out, const std::uint8_t* at, const std::uint8_t* end,
+                                                      const std::uint8_t* readable_end, const std::uint32_t* table)
+{
+    Writer writer{};
+    direct_output out{at_out};
+    bool to_reader = false;
+    while (at != end) {
+        const std::uint8_t b = at[0];
+        if (in_range(b, 0x20, 0x7E)) {
+            writer.switch_set(set_ascii, out);
+            at += put_printable_run(out, at, static_cast<std::size_t>(end - at));
+        } else if ((b & 0xF0) == 0xE0) {
+            at = put_checked_three_bytes(at, readable_end, table, writer, out, to_reader);
+            if (to_reader)
+                break;
+        } else {
+            code_char record{set_ascii, 0};
+            const std::size_t used = utf8_reading::decode(at, record);
+            put_read_step(writer, out, record, used, 0);
+            at += used;
+        }
+    }
+    if (at != end) {
+        const std::string_view rest(reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at));
+        return reencode_at<utf8_reading>(out.at, rest, writer);
+    }
+    writer.end_line(out);
+    return out.at;
+}
