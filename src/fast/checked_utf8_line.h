@@ -64,6 +64,26 @@ template <typename Writer, typename W = V>
     return at;
 }
 
+// Copies the printable ASCII from at on to out and returns its count, in[end] being the
+// line's LF. A block a step, as the run allows: it may store V::bytes past its output, as
+// each byte read writes at most max_run_growth bytes; else by words.
+template <typename W = V>
+[[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
+                                                            const std::uint8_t* readable_end)
+{
+    const std::uint8_t* const start = at;
+    while (readable_end - at >= static_cast<std::ptrdiff_t>(W::bytes)) {
+        const typename W::reg v = W::load(at);
+        W::store(out.at, v);
+        const auto run = static_cast<unsigned>(std::countr_one(W::bits(W::within(v, 0x20, 0x7E))));
+        out.at += run;
+        at += run;
+        if (run != W::bytes)
+            return static_cast<std::size_t>(at - start);
+    }
+    return static_cast<std::size_t>(at - start) + put_printable_run(out, at, static_cast<std::size_t>(end - at));
+}
+
 // Writes the checked line in[at..end) as Writer, at out, which has output_room bytes for it,
 // and returns the end of what it wrote: in[end] is its LF, and the bytes up to readable_end
 // may be read. Table is Writer's code point table. Printable ASCII
@@ -81,7 +101,7 @@ template <typename Writer>
         const std::uint8_t b = at[0];
         if (in_range(b, 0x20, 0x7E)) {
             writer.switch_set(set_ascii, out);
-            at += put_printable_run(out, at, static_cast<std::size_t>(end - at));
+            at += put_checked_ascii(out, at, end, readable_end);
         } else if ((b & 0xF0) == 0xE0) {
             at = put_checked_three_bytes(at, readable_end, table, writer, out, to_reader);
             if (to_reader)
