@@ -6,19 +6,26 @@
 //   a character of three bytes reads as its code point's
 //   entry (code_point_table.h), but a half-width katakana
 //   or one with a combining sound mark after it        read/utf8.h (read_utf8)
+//
+// The steps read nothing past readable_end and write within the room of a run even where
+// the input changed after the blocks checked it (a mapped file): then only the output is
+// wrong. Each byte read writes at most max_run_growth bytes, and no step goes on past the
+// line's end.
 
 // The writer of the run's output code, which is not UTF-8.
 template <text_code to>
 using checked_line_writer = std::conditional_t<to == code_jis, jis_steps, std::conditional_t<to == code_euc, euc_steps, sjis_steps>>;
 
-// Writes the three-byte characters from at on, as long as they come, by table (the code
-// point table of Writer), and returns where they end, in[end] being the line's LF; where a
+// Writes the three-byte characters from at on, before end, as long as they come, by table
+// (the code point table of Writer), and returns where they end, in[end] being the line's
+// LF; where a
 // character is one that the reader takes with what is next to it, to_reader, and it ends
 // before the character before it, which may fold it in (put_utf8_run takes the same step
 // back). Where the vector type decodes them, ten at a time while readable_end is 31 bytes
 // on or more.
 template <typename Writer, typename W = V>
-[[gnu::always_inline]] inline const std::uint8_t* put_checked_three_bytes(const std::uint8_t* at, const std::uint8_t* readable_end,
+[[gnu::always_inline]] inline const std::uint8_t* put_checked_three_bytes(const std::uint8_t* at, const std::uint8_t* end,
+                                                                         const std::uint8_t* readable_end,
                                                                          const std::uint32_t* table, Writer& writer,
                                                                          direct_output& out, bool& to_reader)
 {
@@ -56,7 +63,7 @@ template <typename Writer, typename W = V>
             }
         }
     }
-    while ((at[0] & 0xF0) == 0xE0) {
+    while (at < end && (at[0] & 0xF0) == 0xE0) {
         if (!put((at[0] & 0x0Fu) << 12 | (at[1] & 0x3Fu) << 6 | (at[2] & 0x3Fu)))
             break;
     }
@@ -65,8 +72,8 @@ template <typename Writer, typename W = V>
 }
 
 // Copies the printable ASCII from at on to out and returns its count, in[end] being the
-// line's LF. A block a step, as the run allows: it may store V::bytes past its output, as
-// each byte read writes at most max_run_growth bytes; else by words.
+// line's LF. A block a step where readable_end allows: it may store V::bytes past its
+// output, which lie within the room of the bytes it reads; else by words.
 template <typename W = V>
 [[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
                                                             const std::uint8_t* readable_end)
@@ -81,15 +88,16 @@ template <typename W = V>
         if (run != W::bytes)
             return static_cast<std::size_t>(at - start);
     }
-    return static_cast<std::size_t>(at - start) + put_printable_run(out, at, static_cast<std::size_t>(end - at));
+    const std::size_t words = at < end ? put_printable_run(out, at, static_cast<std::size_t>(end - at)) : 0;
+    return static_cast<std::size_t>(at - start) + words;
 }
 
 // Writes the checked line in[at..end) as Writer, at out, which has output_room bytes for it,
 // and returns the end of what it wrote: in[end] is its LF, and the bytes up to readable_end
-// may be read. Table is Writer's code point table. Printable ASCII
-// goes in runs, characters of three bytes by table, the other characters of one, two or
-// four bytes by the reader's step, which reads no byte past them. From a character that
-// the reader takes with what is next to it on, the line loop writes the rest of the line.
+// may be read. Table is Writer's code point table. Printable ASCII goes in runs, characters
+// of three bytes by table, the other characters of one, two or four bytes by the reader's
+// step. From a character that the reader takes with what is next to it on, or one too near
+// readable_end for the reader's step, the line loop writes the rest of the line.
 template <typename Writer>
 [[gnu::noinline]] std::uint8_t* put_checked_utf8_line(std::uint8_t* at_out, const std::uint8_t* at, const std::uint8_t* end,
                                                       const std::uint8_t* readable_end, const std::uint32_t* table)
@@ -97,23 +105,25 @@ template <typename Writer>
     Writer writer{};
     direct_output out{at_out};
     bool to_reader = false;
-    while (at != end) {
+    while (at < end) {
         const std::uint8_t b = at[0];
         if (in_range(b, 0x20, 0x7E)) {
             writer.switch_set(set_ascii, out);
             at += put_checked_ascii(out, at, end, readable_end);
         } else if ((b & 0xF0) == 0xE0) {
-            at = put_checked_three_bytes(at, readable_end, table, writer, out, to_reader);
+            at = put_checked_three_bytes(at, end, readable_end, table, writer, out, to_reader);
             if (to_reader)
                 break;
-        } else {
+        } else if (readable_end - at >= 4) {  // the reader's step reads four bytes at most
             code_char record{set_ascii, 0};
             const std::size_t used = utf8_reading::decode(at, record);
             put_read_step(writer, out, record, used, 0);
             at += used;
+        } else {
+            break;
         }
     }
-    if (at != end) {
+    if (at < end) {
         const std::string_view rest(reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at));
         return reencode_at<utf8_reading>(out.at, rest, writer);
     }
