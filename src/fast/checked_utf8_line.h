@@ -18,11 +18,11 @@ using checked_line_writer = std::conditional_t<to == code_jis, jis_steps, std::c
 
 // Writes the three-byte characters from at on, before end, as long as they come, by table
 // (the code point table of Writer), and returns where they end, in[end] being the line's
-// LF; where a
-// character is one that the reader takes with what is next to it, to_reader, and it ends
-// before the character before it, which may fold it in (put_utf8_run takes the same step
-// back). Where the vector type decodes them, ten at a time while readable_end is 31 bytes
-// on or more.
+// LF; where a character is one that the reader takes with what is next to it, to_reader,
+// and it ends before the character before it, which may fold it in (put_utf8_run takes the
+// same step back). Where the vector type decodes them, ten at a time while readable_end is
+// 31 bytes on or more. For a writer with a shift state, mostly an entry consumes three
+// bytes (it is no reader_step) and is in the set already current: one compare tells both.
 template <typename Writer, typename W = V>
 [[gnu::always_inline]] inline const std::uint8_t* put_checked_three_bytes(const std::uint8_t* at, const std::uint8_t* end,
                                                                          const std::uint8_t* readable_end,
@@ -31,9 +31,24 @@ template <typename Writer, typename W = V>
 {
     const std::uint8_t* const start = at;
     direct_output run_out{out.at};
+    constexpr std::uint32_t usual_bits = 3u << consumed_shift | (has_shift_state<Writer> ? 7u << set_shift : 0);
+    const auto usual_of = [&writer] {
+        if constexpr (has_shift_state<Writer>)
+            return 3u << consumed_shift | writer.last_set << set_shift;
+        else
+            return 3u << consumed_shift;
+    };
+    std::uint32_t usual = usual_of();
     // Writes the character whose code point is given, at; false where the reader takes it.
     const auto put = [&](std::uint32_t code_point) {
         const std::uint32_t entry = table[code_point];
+        if constexpr (has_shift_state<Writer>) {
+            if ((entry & usual_bits) == usual) [[likely]] {
+                put_code_point_entry(run_out, entry);
+                at += 3;
+                return true;
+            }
+        }
         if (entry == reader_step) [[unlikely]] {
             if (at != start) {
                 at -= 3;
@@ -43,6 +58,8 @@ template <typename Writer, typename W = V>
             return false;
         }
         writer.switch_set(step_set(entry), run_out);
+        if constexpr (has_shift_state<Writer>)
+            usual = usual_of();
         put_code_point_entry(run_out, entry);
         at += 3;
         return true;
