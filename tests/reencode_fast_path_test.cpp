@@ -1006,11 +1006,15 @@ TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
     // after each line, so that a run of them ends at a line end with another just after.
     const std::string kanji = from_hex("E6 BC A2 E5 AD 97 E4 BB AE E5 90 8D E6 BC A2 E5 AD 97 E4 BB AE E5 90 8D "
                                        "E6 BC A2 E5 AD 97 E4 BB AE");
+    // Lines of ASCII among them, which go out as they came in, TAB and DEL last too.
+    const std::string ascii_lines[] = {"", "x", "ab\tc\t", "de\x7F", std::string(31, 'f'), std::string(65, 'g')};
     std::vector<std::string> lines;
     for (const char* const piece : pieces) {
         for (std::size_t pad = 0; pad < 70; ++pad) {
             lines.push_back(std::string(pad, 'a') + from_hex(piece) + kanji);
             lines.push_back(kanji + std::string(pad % 5, 'b') + from_hex(piece));
+            if (pad % 3 == 0)
+                lines.push_back(ascii_lines[pad / 3 % std::size(ascii_lines)]);
         }
     }
     std::string file;
@@ -1019,8 +1023,10 @@ TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
     for (const text_code output : {code_jis, code_sjis, code_euc}) {
         SCOPED_TRACE("output " + std::to_string(output));
         std::string expected;
-        for (const std::string& line : lines)
-            expected += test::plain_write(output, line, code_utf8) + "\n";
+        for (const std::string& line : lines) {
+            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+            expected += (ascii ? line : test::plain_write(output, line, code_utf8)) + "\n";
+        }
         const std::string actual = stream_output(file, output, code_sjis, std::size_t{1} << 20, 1 << 16);
         if (actual != expected)
             ADD_FAILURE() << first_difference(actual, expected);
@@ -1035,6 +1041,13 @@ TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
         const auto untouched = [](std::uint8_t b) { return b == 0xA5; };
         EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(), untouched)) << "written past the room";
     }
+    // Lines that the runs leave to the detector among them, which end a span of lines: a
+    // broken byte, a control, an escape, a line of two-byte characters alone.
+    std::string mixed;
+    const char* const others[] = {"E3 81 41", "41 01 42", "1B 24 42 30 21 1B 28 42", "C3 A9 C3 A9"};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + "\n" + (i % 7 == 0 ? from_hex(others[i / 7 % std::size(others)]) + "\n" : "");
+    expect_stream_matches_lines(mixed);
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ template <typename Writer, typename W = V>
 // Copies the printable ASCII from at on to out and returns its count, in[end] being the
 // line's LF. A block a step where readable_end allows: it may store V::bytes past its
 // output, which lie within the room of the bytes it reads; else by words.
-template <typename W = V>
+// With line_ends, LF goes with them in the blocks, up to end.
+template <bool line_ends = false, typename W = V>
 [[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
                                                             const std::uint8_t* readable_end)
 {
@@ -99,7 +100,12 @@ template <typename W = V>
     while (readable_end - at >= static_cast<std::ptrdiff_t>(W::bytes)) {
         const typename W::reg v = W::load(at);
         W::store(out.at, v);
-        const auto run = static_cast<unsigned>(std::countr_one(W::bits(W::within(v, 0x20, 0x7E))));
+        typename W::reg copied = W::within(v, 0x20, 0x7E);
+        if constexpr (line_ends)
+            copied = W::or_(copied, W::equal(v, line_feed));
+        auto run = static_cast<unsigned>(std::countr_one(W::bits(copied)));
+        if constexpr (line_ends)  // the span's end is no other byte's
+            run = std::min(run, static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, W::bytes)));
         out.at += run;
         at += run;
         if (run != W::bytes)
@@ -145,5 +151,48 @@ template <typename Writer>
         return reencode_at<utf8_reading>(out.at, rest, writer);
     }
     writer.end_line(out);
+    return out.at;
+}
+
+// Writes spans of checked lines in[at..end), each with its LF, as Writer, a writer without
+// a shift state, whose steps write a line of ASCII as it came in: at out, which has the
+// room of a run for them, and returns the end of what it wrote; the bytes up to
+// readable_end may be read, and table is Writer's code point table. As
+// put_checked_utf8_line, with LF one more byte of the printable runs.
+template <typename Writer>
+[[gnu::noinline]] std::uint8_t* put_checked_utf8_lines(std::uint8_t* at_out, const std::uint8_t* at, const std::uint8_t* end,
+                                                       const std::uint8_t* readable_end, const std::uint32_t* table)
+{
+    static_assert(!has_shift_state<Writer>);
+    Writer writer{};
+    direct_output out{at_out};
+    while (at < end) {
+        const std::uint8_t b = at[0];
+        bool to_reader = false;
+        if (in_range(b, 0x20, 0x7E) || b == line_feed) {
+            const std::size_t run = put_checked_ascii<true>(out, at, end, readable_end);
+            if (run == 0)  // an LF near readable_end, where the runs go by words
+                out.put_byte(b);
+            at += run == 0 ? 1 : run;
+        } else if ((b & 0xF0) == 0xE0) {
+            at = put_checked_three_bytes(at, end, readable_end, table, writer, out, to_reader);
+        } else if (readable_end - at >= 4) {  // the reader's step reads four bytes at most
+            code_char record{set_ascii, 0};
+            const std::size_t used = utf8_reading::decode(at, record);
+            put_read_step(writer, out, record, used, 0);
+            at += used;
+        } else {
+            to_reader = true;
+        }
+        if (to_reader && at < end) [[unlikely]] {
+            const auto* const lf = static_cast<const std::uint8_t*>(std::memchr(at, line_feed, static_cast<std::size_t>(end - at)));
+            const std::uint8_t* const stop = lf != nullptr ? lf : end;
+            const std::string_view rest(reinterpret_cast<const char*>(at), static_cast<std::size_t>(stop - at));
+            out.at = reencode_at<utf8_reading>(out.at, rest, writer);
+            if (lf != nullptr)
+                out.put_byte(line_feed);
+            at = lf != nullptr ? lf + 1 : end;
+        }
+    }
     return out.at;
 }

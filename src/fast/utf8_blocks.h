@@ -110,18 +110,34 @@ template <text_code to>
     std::size_t written = 0;
     std::size_t copied_from = 0;  // the lines from here to line_start go out as they are
     std::uint32_t line = 0;       // what the blocks have shown of the line so far
+    // Shift JIS and EUC-JP write a line of ASCII as it came in, and any line the blocks
+    // checked within less room than a run has for it: those go in spans of lines, converted
+    // as one.
+    constexpr bool spans_convert = to == code_sjis || to == code_euc;
+    const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
+    const auto code_points = [&] {
+        if (table == nullptr)
+            table = code_point_table<checked_line_writer<to>>();
+        return table;
+    };
     const auto flush = [&] {
-        std::memcpy(out + written, in + copied_from, line_start - copied_from);
-        written += line_start - copied_from;
+        if constexpr (spans_convert) {
+            if (line_start != copied_from)
+                written = static_cast<std::size_t>(put_checked_utf8_lines<checked_line_writer<to>>(
+                                                       out + written, in + copied_from, in + line_start, in + n, code_points()) -
+                                                   out);
+        } else {
+            std::memcpy(out + written, in + copied_from, line_start - copied_from);
+            written += line_start - copied_from;
+        }
         copied_from = line_start;
     };
     block_end stopped = block_end::full;  // how take_line ended the run
-    const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
     // Takes the line that ends at lf, of which the blocks have shown `shown`.
     const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
         const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
-        if (ascii || (utf8 && to == code_utf8 && (shown & kana_lead) == 0)) {
+        if (ascii || (utf8 && (spans_convert || (to == code_utf8 && (shown & kana_lead) == 0)))) {
             context.after_utf8 |= utf8;  // a line the blocks find UTF-8 is no ambiguous one
             line_start = lf + 1;
             return true;
@@ -135,9 +151,8 @@ template <text_code to>
                 const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
                 end = write_line(out + written, text, code_utf8, to);
             } else {
-                if (table == nullptr)
-                    table = code_point_table<checked_line_writer<to>>();
-                end = put_checked_utf8_line<checked_line_writer<to>>(out + written, in + line_start, in + lf, in + n, table);
+                end = put_checked_utf8_line<checked_line_writer<to>>(out + written, in + line_start, in + lf, in + n,
+                                                                     code_points());
             }
             *end = line_feed;
             written = static_cast<std::size_t>(end + 1 - out);
@@ -158,7 +173,7 @@ template <text_code to>
         const V::reg v = block.v;
         const V::mask highs = V::bits(v);
         before = v;
-        if constexpr (to == code_utf8) {
+        if constexpr (to == code_utf8 || spans_convert) {
             // Mostly every line that ends in the block goes out as it is: none of its bytes
             // leaves it to the detector, none is a half-width katakana, and none is a lead
             // of two bytes, so a line with 8-bit bytes has a long lead, here or before the
