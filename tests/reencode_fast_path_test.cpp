@@ -1050,5 +1050,52 @@ TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
     expect_stream_matches_lines(mixed);
 }
 
+// JIS output may take more room than a run has for a long line near the end of its input,
+// a kanji and a letter in turn, which switch sets at every character: the run takes the
+// lines before it, and that line too where it fits, in its room, writing what the reference
+// loop writes for each line it takes.
+TEST(reencode_fast_path, utf8_runs_to_jis_stop_before_a_line_that_might_not_fit)
+{
+    const run_fn run = active_kernels().utf8_runs[code_jis - code_jis];
+    for (const std::size_t before : {3u, 300u}) {
+        for (const std::size_t pairs : {10u, 100u, 400u, 1500u}) {
+            SCOPED_TRACE(std::to_string(before) + " lines before, " + std::to_string(pairs) + " pairs");
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < before; ++i)
+                lines.push_back(i % 2 == 0 ? from_hex("E6 97 A5 E6 9C AC 20 61") : "plain");
+            std::string last;
+            for (std::size_t i = 0; i < pairs; ++i)
+                last += from_hex("E6 BC A2") + "a";
+            lines.push_back(last);
+            std::string file;
+            std::vector<std::size_t> line_ends;  // the size of the lines up to each one's end
+            std::string expected;
+            for (const std::string& line : lines) {
+                file += line + "\n";
+                line_ends.push_back(file.size());
+                const bool ascii = line == "plain";
+                expected += (ascii ? line : test::plain_write(code_jis, line, code_utf8)) + "\n";
+            }
+            expect_stream_matches_lines(file);
+            const std::size_t room = run_room(code_jis, file.size());
+            std::vector<std::uint8_t> out(room + 64, 0xA5);
+            const run_extent done = run(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), out.data(), run_mode{});
+            EXPECT_TRUE(done.in() == file.size() || done.in() == line_ends[before - 1]) << "took " << done.in();
+            const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
+            const std::size_t lines_taken = done.in() == file.size() ? lines.size() : before;
+            std::string expected_taken;
+            for (std::size_t i = 0, at = 0; i < lines_taken; ++i) {
+                const std::size_t lf = expected.find('\n', at);
+                expected_taken += expected.substr(at, lf + 1 - at);
+                at = lf + 1;
+            }
+            if (written != expected_taken)
+                ADD_FAILURE() << first_difference(written, expected_taken);
+            const auto untouched = [](std::uint8_t b) { return b == 0xA5; };
+            EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(), untouched)) << "written past the room";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -91,21 +91,25 @@ template <typename Writer, typename W = V>
 // Copies the printable ASCII from at on to out and returns its count, in[end] being the
 // line's LF. A block a step where readable_end allows: it may store V::bytes past its
 // output, which lie within the room of the bytes it reads; else by words.
-// With line_ends, LF goes with them in the blocks, up to end.
-template <bool line_ends = false, typename W = V>
+// With line_ends, LF goes with them in the blocks, up to end, and with tells_lines
+// crossed_line tells where one did.
+template <bool line_ends = false, bool tells_lines = false, typename W = V>
 [[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
-                                                            const std::uint8_t* readable_end)
+                                                            const std::uint8_t* readable_end, bool& crossed_line)
 {
     const std::uint8_t* const start = at;
     while (readable_end - at >= static_cast<std::ptrdiff_t>(W::bytes)) {
         const typename W::reg v = W::load(at);
         W::store(out.at, v);
         typename W::reg copied = W::within(v, 0x20, 0x7E);
+        const typename W::reg lfs = W::equal(v, line_feed);
         if constexpr (line_ends)
-            copied = W::or_(copied, W::equal(v, line_feed));
+            copied = W::or_(copied, lfs);
         auto run = static_cast<unsigned>(std::countr_one(W::bits(copied)));
         if constexpr (line_ends)  // the span's end is no other byte's
             run = std::min(run, static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, W::bytes)));
+        if constexpr (tells_lines)
+            crossed_line |= (W::bits(lfs) & line_runs::bits_below(run)) != 0;
         out.at += run;
         at += run;
         if (run != W::bytes)
@@ -115,68 +119,47 @@ template <bool line_ends = false, typename W = V>
     return static_cast<std::size_t>(at - start) + words;
 }
 
-// Writes the checked line in[at..end) as Writer, at out, which has output_room bytes for it,
-// and returns the end of what it wrote: in[end] is its LF, and the bytes up to readable_end
-// may be read. Table is Writer's code point table. Printable ASCII goes in runs, characters
-// of three bytes by table, the other characters of one, two or four bytes by the reader's
-// step. From a character that the reader takes with what is next to it on, or one too near
-// readable_end for the reader's step, the line loop writes the rest of the line.
-template <typename Writer>
-[[gnu::noinline]] std::uint8_t* put_checked_utf8_line(std::uint8_t* at_out, const std::uint8_t* at, const std::uint8_t* end,
-                                                      const std::uint8_t* readable_end, const std::uint32_t* table)
-{
-    Writer writer{};
-    direct_output out{at_out};
-    bool to_reader = false;
-    while (at < end) {
-        const std::uint8_t b = at[0];
-        if (in_range(b, 0x20, 0x7E)) {
-            writer.switch_set(set_ascii, out);
-            at += put_checked_ascii(out, at, end, readable_end);
-        } else if ((b & 0xF0) == 0xE0) {
-            at = put_checked_three_bytes(at, end, readable_end, table, writer, out, to_reader);
-            if (to_reader)
-                break;
-        } else if (readable_end - at >= 4) {  // the reader's step reads four bytes at most
-            code_char record{set_ascii, 0};
-            const std::size_t used = utf8_reading::decode(at, record);
-            put_read_step(writer, out, record, used, 0);
-            at += used;
-        } else {
-            break;
-        }
-    }
-    if (at < end) {
-        const std::string_view rest(reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at));
-        return reencode_at<utf8_reading>(out.at, rest, writer);
-    }
-    writer.end_line(out);
-    return out.at;
-}
-
-// Writes spans of checked lines in[at..end), each with its LF, as Writer, a writer without
-// a shift state, whose steps write a line of ASCII as it came in: at out, which has the
-// room of a run for them, and returns the end of what it wrote; the bytes up to
-// readable_end may be read, and table is Writer's code point table. As
-// put_checked_utf8_line, with LF one more byte of the printable runs.
+// Writes the checked lines in[at..end), each with its LF, as Writer: at out, which has the
+// room of a run for them, and returns the end of what it wrote; the bytes up to readable_end
+// may be read, and table is Writer's code point table. Printable ASCII goes in runs, LF
+// among it, characters of three bytes by table, the other characters of one, two or four
+// bytes by the reader's step. From a character that the reader takes with what is next to it
+// on, or one too near readable_end for the reader's step, the line loop writes the rest of
+// its line. A line of ASCII goes out as it came in: it ends in no shift state of its own.
 template <typename Writer>
 [[gnu::noinline]] std::uint8_t* put_checked_utf8_lines(std::uint8_t* at_out, const std::uint8_t* at, const std::uint8_t* end,
                                                        const std::uint8_t* readable_end, const std::uint32_t* table)
 {
-    static_assert(!has_shift_state<Writer>);
     Writer writer{};
     direct_output out{at_out};
+    bool eight_bit = false;  // the line so far has a character from 0x80 up: it is no line of ASCII
     while (at < end) {
         const std::uint8_t b = at[0];
         bool to_reader = false;
         if (in_range(b, 0x20, 0x7E) || b == line_feed) {
-            const std::size_t run = put_checked_ascii<true>(out, at, end, readable_end);
-            if (run == 0)  // an LF near readable_end, where the runs go by words
+            if constexpr (has_shift_state<Writer>) {
+                // The end of a line in another set than ASCII, not by the run's switch.
+                if (b == line_feed && writer.last_set != set_ascii) {
+                    if (eight_bit)
+                        writer.end_line(out);
+                    writer = Writer{};
+                }
+            }
+            writer.switch_set(set_ascii, out);
+            bool crossed_line = false;
+            std::size_t run = put_checked_ascii<true, has_shift_state<Writer>>(out, at, end, readable_end, crossed_line);
+            if (run == 0) {  // an LF near readable_end, where the runs go by words
                 out.put_byte(b);
-            at += run == 0 ? 1 : run;
+                run = 1;
+                crossed_line = true;
+            }
+            at += run;
+            eight_bit = eight_bit && !crossed_line;
         } else if ((b & 0xF0) == 0xE0) {
+            eight_bit = true;
             at = put_checked_three_bytes(at, end, readable_end, table, writer, out, to_reader);
-        } else if (readable_end - at >= 4) {  // the reader's step reads four bytes at most
+        } else if (b < 0x80 || readable_end - at >= 4) {  // the reader's step reads four bytes at most
+            eight_bit = eight_bit || b >= 0x80;
             code_char record{set_ascii, 0};
             const std::size_t used = utf8_reading::decode(at, record);
             put_read_step(writer, out, record, used, 0);
@@ -189,6 +172,8 @@ template <typename Writer>
             const std::uint8_t* const stop = lf != nullptr ? lf : end;
             const std::string_view rest(reinterpret_cast<const char*>(at), static_cast<std::size_t>(stop - at));
             out.at = reencode_at<utf8_reading>(out.at, rest, writer);
+            writer = Writer{};
+            eight_bit = false;
             if (lf != nullptr)
                 out.put_byte(line_feed);
             at = lf != nullptr ? lf + 1 : end;

@@ -110,10 +110,14 @@ template <text_code to>
     std::size_t written = 0;
     std::size_t copied_from = 0;  // the lines from here to line_start go out as they are
     std::uint32_t line = 0;       // what the blocks have shown of the line so far
-    // Shift JIS and EUC-JP write a line of ASCII as it came in, and any line the blocks
-    // checked within less room than a run has for it: those go in spans of lines, converted
-    // as one.
-    constexpr bool spans_convert = to == code_sjis || to == code_euc;
+    // The lines the blocks checked and those of ASCII go in spans of lines, converted as
+    // one. Shift JIS and EUC-JP write any such line within less room than a run has for it;
+    // JIS may not, where a long line comes near the end: a span takes a line where it fits
+    // even if each byte before wrote the most a run's byte may write.
+    constexpr bool spans_convert = to != code_utf8;
+    const auto span_fits = [&](std::size_t through) {
+        return to != code_jis || written + output_room(to, through - copied_from) <= room;
+    };
     const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
     const auto code_points = [&] {
         if (table == nullptr)
@@ -137,7 +141,12 @@ template <text_code to>
     const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
         const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
-        if (ascii || (utf8 && (spans_convert || (to == code_utf8 && (shown & kana_lead) == 0)))) {
+        if (ascii || (utf8 && (spans_convert || (shown & kana_lead) == 0))) {
+            if (!span_fits(lf)) {
+                flush();
+                if (utf8 && written + output_room(to, lf - line_start) > room)
+                    return false;
+            }
             context.after_utf8 |= utf8;  // a line the blocks find UTF-8 is no ambiguous one
             line_start = lf + 1;
             return true;
@@ -146,14 +155,8 @@ template <text_code to>
         if (utf8) {
             if (written + output_room(to, lf - line_start) > room)
                 return false;
-            std::uint8_t* end = nullptr;
-            if constexpr (to == code_utf8) {
-                const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
-                end = write_line(out + written, text, code_utf8, to);
-            } else {
-                end = put_checked_utf8_line<checked_line_writer<to>>(out + written, in + line_start, in + lf, in + n,
-                                                                     code_points());
-            }
+            const std::string_view text(reinterpret_cast<const char*>(in + line_start), lf - line_start);
+            std::uint8_t* const end = write_line(out + written, text, code_utf8, to);
             *end = line_feed;
             written = static_cast<std::size_t>(end + 1 - out);
             context.after_utf8 = true;
@@ -181,7 +184,9 @@ template <text_code to>
             const bool line_so_far_plain =
                 (line & (read_alone | kana_lead)) == 0 && (line & (some_8_bit | long_lead)) != some_8_bit;
             const V::reg unusual = V::or_(V::or_(block.controls, block.kana_bytes), V::within(v, 0xC0, 0xDF));
-            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual))) {
+            if (!span_fits(at + V::bytes))
+                flush();
+            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual)) && span_fits(at + V::bytes)) {
                 const V::mask ends = V::bits(block.line_ends);
                 const auto last_end = static_cast<unsigned>(std::bit_width(ends));  // 0 without one
                 if (ends != 0) {
