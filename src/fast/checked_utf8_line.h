@@ -32,7 +32,7 @@ template <typename Writer, typename W = V>
     const std::uint8_t* const start = at;
     direct_output run_out{out.at};
     constexpr std::uint32_t usual_bits = 3u << consumed_shift | (has_shift_state<Writer> ? 7u << set_shift : 0);
-    const auto usual_of = [&writer] {
+    const auto usual_of = [&] {
         if constexpr (has_shift_state<Writer>)
             return 3u << consumed_shift | writer.last_set << set_shift;
         else
