@@ -1,4 +1,4 @@
-// The writing of a UTF-8 line that the blocks of a run checked: well-formed, no control
+// The writing of the UTF-8 lines that the blocks of a run checked: well-formed, no control
 // but TAB, so that each character's lead gives its length and no byte needs a check.
 // Included by utf8_blocks.h, inside the level's namespace, after the line loop.
 //
@@ -10,15 +10,15 @@
 // The steps read nothing past readable_end and write within the room of a run even where
 // the input changed after the blocks checked it (a mapped file): then only the output is
 // wrong. Each byte read writes at most max_run_growth bytes, and no step goes on past the
-// line's end.
+// end of its lines.
 
 // The writer of the run's output code, which is not UTF-8.
 template <text_code to>
 using checked_line_writer = std::conditional_t<to == code_jis, jis_steps, std::conditional_t<to == code_euc, euc_steps, sjis_steps>>;
 
 // Writes the three-byte characters from at on, before end, as long as they come, by table
-// (the code point table of Writer), and returns where they end, in[end] being the line's
-// LF; where a character is one that the reader takes with what is next to it, to_reader,
+// (the code point table of Writer), and returns where they end, which an LF before end
+// does; where a character is one that the reader takes with what is next to it, to_reader,
 // and it ends before the character before it, which may fold it in (put_utf8_run takes the
 // same step back). Where the vector type decodes them, ten at a time while readable_end is
 // 31 bytes on or more. For a writer with a shift state, mostly an entry consumes three
@@ -88,12 +88,11 @@ template <typename Writer, typename W = V>
     return at;
 }
 
-// Copies the printable ASCII from at on to out and returns its count, in[end] being the
-// line's LF. A block a step where readable_end allows: it may store V::bytes past its
-// output, which lie within the room of the bytes it reads; else by words.
-// With line_ends, LF goes with them in the blocks, up to end, and with tells_lines
-// crossed_line tells where one did.
-template <bool line_ends = false, bool tells_lines = false, typename W = V>
+// Copies the printable ASCII from at on, before end, to out and returns its count: a block
+// a step where readable_end allows, LF among it, else by words without LF. A block step may
+// store V::bytes past its output, which lie within the room of the bytes it reads. With
+// tells_lines, crossed_line tells where a block step copied an LF.
+template <bool tells_lines, typename W = V>
 [[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
                                                             const std::uint8_t* readable_end, bool& crossed_line)
 {
@@ -101,13 +100,9 @@ template <bool line_ends = false, bool tells_lines = false, typename W = V>
     while (readable_end - at >= static_cast<std::ptrdiff_t>(W::bytes)) {
         const typename W::reg v = W::load(at);
         W::store(out.at, v);
-        typename W::reg copied = W::within(v, 0x20, 0x7E);
         const typename W::reg lfs = W::equal(v, line_feed);
-        if constexpr (line_ends)
-            copied = W::or_(copied, lfs);
-        auto run = static_cast<unsigned>(std::countr_one(W::bits(copied)));
-        if constexpr (line_ends)  // the span's end is no other byte's
-            run = std::min(run, static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, W::bytes)));
+        const auto copied = static_cast<unsigned>(std::countr_one(W::bits(W::or_(W::within(v, 0x20, 0x7E), lfs))));
+        const auto run = std::min(copied, static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, W::bytes)));
         if constexpr (tells_lines)
             crossed_line |= (W::bits(lfs) & line_runs::bits_below(run)) != 0;
         out.at += run;
@@ -147,7 +142,7 @@ template <typename Writer>
             }
             writer.switch_set(set_ascii, out);
             bool crossed_line = false;
-            std::size_t run = put_checked_ascii<true, has_shift_state<Writer>>(out, at, end, readable_end, crossed_line);
+            std::size_t run = put_checked_ascii<has_shift_state<Writer>>(out, at, end, readable_end, crossed_line);
             if (run == 0) {  // an LF near readable_end, where the runs go by words
                 out.put_byte(b);
                 run = 1;
