@@ -115,9 +115,7 @@ template <text_code to>
     // JIS may not, where a long line comes near the end: a span takes a line where it fits
     // even if each byte before wrote the most a run's byte may write.
     constexpr bool spans_convert = to != code_utf8;
-    const auto span_fits = [&](std::size_t through) {
-        return to != code_jis || written + output_room(to, through - copied_from) <= room;
-    };
+    const auto span_fits = [&](std::size_t through) { return written + output_room(to, through - copied_from) <= room; };
     const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
     const auto code_points = [&] {
         if (table == nullptr)
@@ -142,10 +140,12 @@ template <text_code to>
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
         const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
         if (ascii || (utf8 && (spans_convert || (shown & kana_lead) == 0))) {
-            if (!span_fits(lf)) {
-                flush();
-                if (utf8 && written + output_room(to, lf - line_start) > room)
-                    return false;
+            if constexpr (to == code_jis) {
+                if (!span_fits(lf)) {
+                    flush();
+                    if (utf8 && written + output_room(to, lf - line_start) > room)
+                        return false;
+                }
             }
             context.after_utf8 |= utf8;  // a line the blocks find UTF-8 is no ambiguous one
             line_start = lf + 1;
@@ -184,9 +184,13 @@ template <text_code to>
             const bool line_so_far_plain =
                 (line & (read_alone | kana_lead)) == 0 && (line & (some_8_bit | long_lead)) != some_8_bit;
             const V::reg unusual = V::or_(V::or_(block.controls, block.kana_bytes), V::within(v, 0xC0, 0xDF));
-            if (!span_fits(at + V::bytes))
-                flush();
-            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual)) && span_fits(at + V::bytes)) {
+            bool fits = true;
+            if constexpr (to == code_jis) {
+                if (!span_fits(at + V::bytes))
+                    flush();
+                fits = span_fits(at + V::bytes);
+            }
+            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual)) && fits) {
                 const V::mask ends = V::bits(block.line_ends);
                 const auto last_end = static_cast<unsigned>(std::bit_width(ends));  // 0 without one
                 if (ends != 0) {
