@@ -1031,5 +1031,121 @@ TEST(reencode_fast_path, utf8_faults_at_every_offset_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// Runs of UTF-8 lines written as Shift JIS, EUC-JP and JIS take each line their blocks
+// checked whole and convert it without checking it again: the characters beside each of
+// these pieces, with the piece at every offset in a block, so that runs of three-byte
+// characters cross the block's end and stop at the line's end, against the reference loop.
+// A run takes every such line, and writes within its room.
+TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
+{
+    const fast_kernels& kernels = active_kernels();
+    const char* const pieces[] = {
+        "E6 97 A5 E6 9C AC E8 AA 9E",              // 日本語
+        "E3 81 8B E3 82 99 E3 81 AF E3 82 9A",     // か and は with combining sound marks
+        "E6 97 A5 E3 82 99 20 E3 82 9A",           // marks after a kanji, after a space
+        "EF BD B6 EF BE 9E EF BE 8A EF BE 9F EF BD B1",  // ｶﾞﾊﾟｱ: half-width katakana
+        "E6 97 A5 EF BD B6",                       // a kanji, then a katakana that ends the line
+        "E4 B8 82 E6 97 A5 E4 B8 82 41",           // 丂, of JIS X 0212, among kanji
+        "E0 A0 80 ED 9F BF EF BF BD",              // U+0800, U+D7FF, U+FFFD: no JIS code
+        "C3 A9 E6 97 A5 C2 A7",                    // two-byte characters beside a kanji
+        "F0 9F 98 80 E6 97 A5 F0 A0 80 8B",        // four-byte characters beside a kanji
+        "09 E6 97 A5 09 7F E6 97 A5 7F",           // TAB and DEL beside kanji
+        "EF BC A1 EF BD 81 EF BF A5",              // full-width forms after EF BC, EF BD, EF BF
+    };
+    // Eleven kanji after each piece, more than one decoding step takes, and a line of them
+    // after each line, so that a run of them ends at a line end with another just after.
+    const std::string kanji = from_hex("E6 BC A2 E5 AD 97 E4 BB AE E5 90 8D E6 BC A2 E5 AD 97 E4 BB AE E5 90 8D "
+                                       "E6 BC A2 E5 AD 97 E4 BB AE");
+    // Lines of ASCII among them, which go out as they came in, TAB and DEL last too.
+    const std::string ascii_lines[] = {"", "x", "ab\tc\t", "de\x7F", std::string(31, 'f'), std::string(65, 'g')};
+    std::vector<std::string> lines;
+    for (const char* const piece : pieces) {
+        for (std::size_t pad = 0; pad < 70; ++pad) {
+            lines.push_back(std::string(pad, 'a') + from_hex(piece) + kanji);
+            lines.push_back(kanji + std::string(pad % 5, 'b') + from_hex(piece));
+            if (pad % 3 == 0)
+                lines.push_back(ascii_lines[pad / 3 % std::size(ascii_lines)]);
+        }
+    }
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\n";
+    for (const text_code output : {code_jis, code_sjis, code_euc}) {
+        SCOPED_TRACE("output " + std::to_string(output));
+        std::string expected;
+        for (const std::string& line : lines) {
+            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+            expected += (ascii ? line : test::plain_write(output, line, code_utf8)) + "\n";
+        }
+        const std::string actual = stream_output(file, output, code_sjis, std::size_t{1} << 20, 1 << 16);
+        if (actual != expected)
+            ADD_FAILURE() << first_difference(actual, expected);
+        const run_fn run = kernels.utf8_runs[output - code_jis];
+        const std::size_t room = run_room(output, file.size());
+        std::vector<std::uint8_t> out(room + 64, 0xA5);
+        const run_extent done = run(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), out.data(), run_mode{});
+        EXPECT_EQ(done.in(), file.size()) << "the run left lines";
+        const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
+        if (written != expected.substr(0, written.size()) || done.in() != file.size())
+            ADD_FAILURE() << "run: " << first_difference(written, expected);
+        const auto untouched = [](std::uint8_t b) { return b == 0xA5; };
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(), untouched)) << "written past the room";
+    }
+    // Lines that the runs leave to the detector among them, which end a span of lines: a
+    // broken byte, a control, an escape, a line of two-byte characters alone.
+    std::string mixed;
+    const char* const others[] = {"E3 81 41", "41 01 42", "1B 24 42 30 21 1B 28 42", "C3 A9 C3 A9"};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + "\n" + (i % 7 == 0 ? from_hex(others[i / 7 % std::size(others)]) + "\n" : "");
+    expect_stream_matches_lines(mixed);
+}
+
+// JIS output may take more room than a run has for a long line near the end of its input,
+// a kanji and a letter in turn, which switch sets at every character: the run takes the
+// lines before it, and that line too where it fits, in its room, writing what the reference
+// loop writes for each line it takes.
+TEST(reencode_fast_path, utf8_runs_to_jis_stop_before_a_line_that_might_not_fit)
+{
+    const run_fn run = active_kernels().utf8_runs[code_jis - code_jis];
+    for (const std::size_t before : {3u, 300u}) {
+        for (const std::size_t pairs : {10u, 100u, 400u, 1500u}) {
+            SCOPED_TRACE(std::to_string(before) + " lines before, " + std::to_string(pairs) + " pairs");
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < before; ++i)
+                lines.push_back(i % 2 == 0 ? from_hex("E6 97 A5 E6 9C AC 20 61") : "plain");
+            std::string last;
+            for (std::size_t i = 0; i < pairs; ++i)
+                last += from_hex("E6 BC A2") + "a";
+            lines.push_back(last);
+            std::string file;
+            std::vector<std::size_t> line_ends;  // the size of the lines up to each one's end
+            std::string expected;
+            for (const std::string& line : lines) {
+                file += line + "\n";
+                line_ends.push_back(file.size());
+                const bool ascii = line == "plain";
+                expected += (ascii ? line : test::plain_write(code_jis, line, code_utf8)) + "\n";
+            }
+            expect_stream_matches_lines(file);
+            const std::size_t room = run_room(code_jis, file.size());
+            std::vector<std::uint8_t> out(room + 64, 0xA5);
+            const run_extent done = run(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), out.data(), run_mode{});
+            EXPECT_TRUE(done.in() == file.size() || done.in() == line_ends[before - 1]) << "took " << done.in();
+            const std::string written(reinterpret_cast<const char*>(out.data()), std::min(done.out(), room));
+            const std::size_t lines_taken = done.in() == file.size() ? lines.size() : before;
+            std::string expected_taken;
+            for (std::size_t i = 0, at = 0; i < lines_taken; ++i) {
+                const std::size_t lf = expected.find('\n', at);
+                expected_taken += expected.substr(at, lf + 1 - at);
+                at = lf + 1;
+            }
+            if (written != expected_taken)
+                ADD_FAILURE() << first_difference(written, expected_taken);
+            const auto untouched = [](std::uint8_t b) { return b == 0xA5; };
+            EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(room), out.end(), untouched)) << "written past the room";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -13,6 +13,40 @@
 //   own byte when it is in the set of the one before           write/*_steps.h
 //   what a reader's state allows (printable_set, pair tables)  read/reading.h, each reader
 
+// The bytes of a code point table entry stored at out, all three whether or not all count
+// (and a fourth, overwritten later), out moved past those that count.
+inline void put_code_point_entry(direct_output& out, std::uint32_t entry)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.at, &entry, 4);  // the first in the low byte
+    } else {
+        for (unsigned i = 0; i < 3; ++i)
+            out.at[i] = static_cast<std::uint8_t>(entry >> (8 * i));
+    }
+    out.at += step_length(entry);
+}
+
+// What a reader's step that left record after used bytes writes: with --replace, a
+// replacement for each broken byte (broken, where the caller has found them, else by
+// broken_bytes_of); nothing for a code of 0 (an escape, a shift code or 0x00); else the
+// character, normalised.
+template <typename Writer>
+[[gnu::always_inline]] inline void put_read_step(Writer& writer, direct_output& out, const code_char& record, std::size_t used, std::size_t broken)
+{
+    if (replace_broken_bytes) [[unlikely]] {
+        broken = broken != 0 ? broken : broken_bytes_of(record, used);
+        if (broken != 0) {
+            put_replacements(writer, out, broken);
+            return;
+        }
+    }
+    if (record.code != 0) {
+        code_char character = record;  // the reader's record keeps its shift state
+        normalize_char(character);
+        writer.emit(character, out);
+    }
+}
+
 // Writes the three-byte UTF-8 characters from at on, as long as they come, and returns
 // where they end: E1..EC and EE, EF with two continuations, whose every sequence is
 // well-formed, less EF BD and EF BE, where the half-width katakana are. Each takes one
@@ -39,23 +73,17 @@ inline const std::uint8_t* put_utf8_run(const std::uint8_t* at, const std::uint8
         if (!plain_lead || !is_utf8_continuation(b1) || !is_utf8_continuation(b2))
             break;
         const std::uint32_t code_point = utf8_code_point(at, 3);
-        const std::uint32_t entry = table[jis_block_index(code_point)];
+        const std::uint32_t entry = table[code_point];
         if (entry == combining_mark_step) [[unlikely]] {
             // The set the character switched to stays: the reader's step gives the same.
             if (at != start) {
                 at -= 3;
-                run_out.at -= step_length(table[jis_block_index(utf8_code_point(at, 3))]);
+                run_out.at -= step_length(table[utf8_code_point(at, 3)]);
             }
             break;
         }
         writer.switch_set(step_set(entry), run_out);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(run_out.at, &entry, 4);  // the first in the low byte
-        } else {
-            for (unsigned i = 0; i < 3; ++i)
-                run_out.at[i] = static_cast<std::uint8_t>(entry >> (8 * i));
-        }
-        run_out.at += step_length(entry);
+        put_code_point_entry(run_out, entry);
         at += 3;
     }
     out.at = run_out.at;
@@ -162,18 +190,7 @@ template <typename Reading, typename Writer, bool wide = false>
                 broken = 1;
             }
         }
-        if (replace_broken_bytes) [[unlikely]] {
-            broken = broken != 0 ? broken : broken_bytes_of(record, used);
-            if (broken != 0) {
-                put_replacements(writer, out, broken);
-                return at + used;
-            }
-        }
-        if (record.code != 0) {  // escape, shift code or 0x00: nothing to write
-            code_char character = record;  // the reader's record keeps its shift state
-            normalize_char(character);
-            writer.emit(character, out);
-        }
+        put_read_step(writer, out, record, used, broken);
         return at + used;
     };
 
@@ -189,8 +206,7 @@ template <typename Reading, typename Writer, bool wide = false>
         // At most look_ahead bytes, as the steps above stop only past body_end; said again
         // for the compiler, which cannot see it through the blocks.
         const std::size_t tail_length = std::min(static_cast<std::size_t>(bytes + length - at), look_ahead);
-        for (std::size_t i = 0; i < tail_length; ++i)
-            tail[i] = at[i];
+        std::memcpy(tail, at, tail_length);
         const std::uint8_t* tail_at = tail;
         // A pair table step may read the 0 past the end where no pair takes it as a byte of
         // its own: in every reader but JIS's, whose kanji bytes pair with anything.

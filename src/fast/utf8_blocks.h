@@ -9,6 +9,8 @@
 //   a UTF-8 line without half-width katakana goes out
 //   as UTF-8 as it came in                             copy/utf8_copy.h
 
+#include "fast/checked_utf8_line.h"
+
 // What the blocks show of a line: bytes that leave it to the detector (bytes that break
 // UTF-8, controls other than TAB, which may decide it or the line reader must see), a
 // lead of three or four bytes, a half-width katakana (or EF BD, EF BE), an 8-bit byte.
@@ -108,9 +110,28 @@ template <text_code to>
     std::size_t written = 0;
     std::size_t copied_from = 0;  // the lines from here to line_start go out as they are
     std::uint32_t line = 0;       // what the blocks have shown of the line so far
+    // The lines the blocks checked and those of ASCII go in spans of lines, converted as
+    // one. Shift JIS and EUC-JP write any such line within less room than a run has for it;
+    // JIS may not, where a long line comes near the end: a span takes a line where it fits
+    // even if each byte before wrote the most a run's byte may write.
+    constexpr bool spans_convert = to != code_utf8;
+    const auto span_fits = [&](std::size_t through) { return written + output_room(to, through - copied_from) <= room; };
+    const std::uint32_t* table = nullptr;  // the code point table, from the first UTF-8 line on
+    const auto code_points = [&] {
+        if (table == nullptr)
+            table = code_point_table<checked_line_writer<to>>();
+        return table;
+    };
     const auto flush = [&] {
-        std::memcpy(out + written, in + copied_from, line_start - copied_from);
-        written += line_start - copied_from;
+        if constexpr (spans_convert) {
+            if (line_start != copied_from)
+                written = static_cast<std::size_t>(put_checked_utf8_lines<checked_line_writer<to>>(
+                                                       out + written, in + copied_from, in + line_start, in + n, code_points()) -
+                                                   out);
+        } else {
+            std::memcpy(out + written, in + copied_from, line_start - copied_from);
+            written += line_start - copied_from;
+        }
         copied_from = line_start;
     };
     block_end stopped = block_end::full;  // how take_line ended the run
@@ -118,7 +139,14 @@ template <text_code to>
     const auto take_line = [&](std::size_t lf, std::uint32_t shown) {
         const bool utf8 = (shown & (read_alone | long_lead | some_8_bit)) == (long_lead | some_8_bit);
         const bool ascii = (shown & (read_alone | some_8_bit)) == 0;
-        if (ascii || (utf8 && to == code_utf8 && (shown & kana_lead) == 0)) {
+        if (ascii || (utf8 && (spans_convert || (shown & kana_lead) == 0))) {
+            if constexpr (to == code_jis) {
+                if (!span_fits(lf)) {
+                    flush();
+                    if (utf8 && written + output_room(to, lf - line_start) > room)
+                        return false;
+                }
+            }
             context.after_utf8 |= utf8;  // a line the blocks find UTF-8 is no ambiguous one
             line_start = lf + 1;
             return true;
@@ -148,7 +176,7 @@ template <text_code to>
         const V::reg v = block.v;
         const V::mask highs = V::bits(v);
         before = v;
-        if constexpr (to == code_utf8) {
+        if constexpr (to == code_utf8 || spans_convert) {
             // Mostly every line that ends in the block goes out as it is: none of its bytes
             // leaves it to the detector, none is a half-width katakana, and none is a lead
             // of two bytes, so a line with 8-bit bytes has a long lead, here or before the
@@ -156,7 +184,13 @@ template <text_code to>
             const bool line_so_far_plain =
                 (line & (read_alone | kana_lead)) == 0 && (line & (some_8_bit | long_lead)) != some_8_bit;
             const V::reg unusual = V::or_(V::or_(block.controls, block.kana_bytes), V::within(v, 0xC0, 0xDF));
-            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual))) {
+            bool fits = true;
+            if constexpr (to == code_jis) {
+                if (!span_fits(at + V::bytes))
+                    flush();
+                fits = span_fits(at + V::bytes);
+            }
+            if (line_so_far_plain && !V::any(V::or_(block.errors, unusual)) && fits) {
                 const V::mask ends = V::bits(block.line_ends);
                 const auto last_end = static_cast<unsigned>(std::bit_width(ends));  // 0 without one
                 if (ends != 0) {

@@ -46,6 +46,7 @@ struct vec256 {
     static constexpr mask all = ~0u;
     static constexpr bool gathers = true;  // put_low_three_bytes
     static constexpr bool looks_up = true;  // lookup, by a byte shuffle
+    static constexpr bool decodes_three_bytes = true;  // three_byte_code_points
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -153,6 +154,37 @@ struct vec256 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(packed_high));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(packed_high, 1));
         return has_all;
+    }
+
+    // The code points of the characters of three bytes at p, one after the other, as far as
+    // their leads (E0..EF) go, up to ten, at code_points, and their count. Each is decoded
+    // from its lead and the two bytes after it, unchecked: the caller knows them
+    // well-formed. Five characters a lane, the second lane's from p + 15. Reads 31 bytes
+    // at p, writes 13 entries at code_points.
+    [[gnu::always_inline]] static unsigned three_byte_code_points(const std::uint8_t* p, std::uint16_t* code_points)
+    {
+        const __m256i v = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15)), 1);
+        // In each 16-bit unit j < 5: the third and the second byte of character j, to be
+        // weighed 1 and 64; and its lead in the high byte, whose low four bits a shift
+        // by four leaves at the top.
+        const __m256i lasts = _mm256_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, -1, -1, -1, -1, -1, -1,  //
+                                               2, 1, 5, 4, 8, 7, 11, 10, 14, 13, -1, -1, -1, -1, -1, -1);
+        const __m256i leads = _mm256_setr_epi8(-1, 0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1,  //
+                                               -1, 0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1);
+        const __m256i six_bits = _mm256_and_si256(_mm256_shuffle_epi8(v, lasts), _mm256_set1_epi8(0x3F));
+        const __m256i low_twelve = _mm256_maddubs_epi16(six_bits, _mm256_set1_epi16(0x4001));
+        const __m256i high_four = _mm256_slli_epi16(_mm256_shuffle_epi8(v, leads), 4);
+        const __m256i decoded = _mm256_or_si256(low_twelve, high_four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points), _mm256_castsi256_si128(decoded));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points + 5), _mm256_extracti128_si256(decoded, 1));
+        // Where each lead would be: bytes 0, 3, .. 12 of each lane.
+        constexpr std::uint32_t lead_places = 0x12491249;
+        const auto is_lead = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xF0))), _mm256_set1_epi8(static_cast<char>(0xE0)))));
+        const std::uint32_t not_lead = ~is_lead & lead_places;
+        return static_cast<unsigned>(std::popcount(((not_lead & (0 - not_lead)) - 1) & lead_places));
     }
 
     // The bytes of v n back, with the last n bytes of before ahead of them.
