@@ -13,6 +13,7 @@
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
 #include "front/convert_line.h"
+#include "read/utf8.h"
 #include "copy/line_faults.h"
 #include "write/replacement.h"
 #include "write/output_growth.h"
@@ -160,13 +161,31 @@ bool has_runs_from(text_code from, text_code output_code)
     return from == code_utf8 || active_kernels().has_runs_for(from, output_code);
 }
 
-// The code the detector gives the line at the start of bytes, when it ends there. It only
-// chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
-// 0x1A that the reader would take out of the line may stay in.
-[[gnu::always_inline]] inline text_code code_of_first_line(std::string_view bytes, const stream_reading& reading)
+// The code the detector gives the line at the start of bytes, when it ends there; its first
+// `start` bytes are known to be printable ASCII. It only chooses the code a run is tried in,
+// and runs check their lines themselves, so a 0x0D or 0x1A that the reader would take out of
+// the line may stay in.
+[[gnu::always_inline]] inline text_code code_of_first_line(std::string_view bytes, const stream_reading& reading,
+                                                           std::size_t start = 0)
 {
     const std::size_t lf = find_line_end(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), 0));
+    return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), start));
+}
+
+// Whether the line at in[0..n) opens, at its first byte from 0x80 up, as UTF-8 lines do and
+// lines of the other codes seldom do: with a well-formed sequence of three or four bytes,
+// and no continuation byte after it. The line loop takes it as a guess at the code of a line
+// that a run refused without telling it, to try a run of UTF-8 lines there before reading
+// the line whole: that run reads each line itself, and tells the code of one it refuses.
+// The first `first` bytes are printable ASCII; a line that ends the block is no guess.
+bool opens_as_utf8(const std::uint8_t* in, std::size_t first, std::size_t n)
+{
+    constexpr std::size_t longest = 4;
+    if (n - first <= longest || in[first] < 0x80)
+        return false;
+    const std::uint8_t* const p = in + first;
+    const std::size_t length = utf8_sequence_length(p);
+    return length >= 3 && !is_utf8_continuation(p[length]);
 }
 
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
@@ -191,6 +210,8 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     std::size_t written = 0;
     run.code = from;
     bool tried_other = false;  // the last run took nothing and passed the line on
+    // The code of the run before the last, where the last was tried on opens_as_utf8's guess.
+    text_code guessed_after = code_undecided;
     for (;;) {
         const run_extent done = run_of<chosen>(active_kernels(), run.code, in + taken, n - taken, at + written,
                                                output_code, reading, run.crlf, run.report != nullptr);
@@ -215,18 +236,29 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
         // line's code from where it stopped, which spares reading the line again.
-        const text_code next = done.next_code() != code_undecided ? done.next_code()
-                                                                  : code_of_first_line(ahead.substr(taken), reading);
+        // Where it does not, a run that took lines guesses at UTF-8 before the line is read
+        // whole, which a UTF-8 line would be anyway.
+        text_code next = done.next_code();
+        bool guess = false;
+        if (next == code_undecided) {
+            const std::size_t plain = ascii_run<true>(in + taken, n - taken);
+            guess = done.in() != 0 && run.code != code_utf8 && opens_as_utf8(in + taken, plain, n - taken);
+            next = guess ? code_utf8 : code_of_first_line(ahead.substr(taken), reading, plain);
+        }
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
-        // overrules: two runs that took nothing do not take turns at it.
-        if (next == run.code || !has_runs_from(next, output_code) || (done.in() == 0 && tried_other))
+        // overrules: two runs that took nothing do not take turns at it. A run tried on a
+        // guess stands in for the reading of the line, its word being the detector's.
+        const bool guessed = guessed_after != code_undecided;
+        if (next == run.code || (guessed && done.in() == 0 && next == guessed_after) || !has_runs_from(next, output_code) ||
+            (done.in() == 0 && tried_other && !guessed))
             break;
         // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that
         // stay as they are from the input, where there are many of them.
         if (next == code_utf8 && output_code == code_utf8 && run.same_lines_pay &&
             active_kernels().same_utf8_lines != nullptr)
             break;
-        tried_other = done.in() == 0;
+        tried_other = done.in() == 0 && !guessed;
+        guessed_after = guess ? run.code : code_undecided;
         run.code = next;
     }
     if (taken == 0)
