@@ -224,7 +224,7 @@ bool opens_as_utf8(const std::uint8_t* in, std::size_t first, std::size_t n)
     if (n - first <= longest || in[first] < 0x80)
         return false;
     const std::uint8_t* const p = in + first;
-    const std::size_t length = utf8_sequence_length(p);
+    const std::size_t length = is_plain_three_byte(p) ? 3 : utf8_sequence_length(p);
     return length >= 3 && !is_utf8_continuation(p[length]);
 }
 
