@@ -123,10 +123,6 @@ text_code assumed(const stream_reading& reading)
     return chosen ? reading.assumption() : reading.input_assumption;
 }
 
-// One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
-// two-byte runs drop their CRs themselves; before, the runs without that step, which are
-// leaner, say when they meet one. With settle_all, a run takes no line that the detector
-// leaves undecided, even in the input assumption: the line loop counts those for a report.
 // The run of lines in `from` to output_code as `reading` reads them in mode, the line
 // context before them; with crlf, the one that drops the CRs. After a UTF-8 line, a line
 // whose pairs both codes allow goes to the line loop too, so that the lines a run takes tell
@@ -162,6 +158,10 @@ stream_runs runs_of_stream(text_code output_code, const stream_reading& reading,
     return runs;
 }
 
+// One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
+// two-byte runs drop their CRs themselves; before, the runs without that step, which are
+// leaner, say when they meet one. With settle_all, a run takes no line that the detector
+// leaves undecided, even in the input assumption: the line loop counts those for a report.
 template <bool chosen>
 run_extent run_of(const stream_runs& runs, text_code from, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                   text_code output_code, const stream_reading& reading, bool& crlf, bool settle_all)
