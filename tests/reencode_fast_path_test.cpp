@@ -703,6 +703,37 @@ TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
     expect_stream_matches_lines(file);
 }
 
+// Lines that open as UTF-8 does, at their first byte from 0x80 up, after a line of each
+// code whose run leaves them without telling their code: UTF-8 lines, whole, damaged but
+// mostly UTF-8, or with ASCII after one character, and lines of Shift JIS and EUC-JP pairs
+// whose first three bytes are a well-formed UTF-8 sequence, with printable ASCII before
+// them of every length up to past a block.
+TEST(reencode_fast_path, lines_that_open_as_utf8_match_convert_line)
+{
+    const char* const before[] = {
+        "1B 24 42 30 21 1B 28 42 41",  // JIS
+        "88 9F 41",                    // a pair only Shift JIS has
+        "B0 A1 41",                    // a pair only EUC-JP has
+        "E3 81 82 E3 81 84",           // あい
+    };
+    const char* const opening[] = {
+        "E3 81 82 E3 81 84",                    // あい
+        "E4 BD B3 41 42",                       // 佳AB
+        "E3 81 82 E3 81 FF E3 81 84 E3 81 86",  // あ, a broken character, いう
+        "E3 A1 A2 C0 B0 A1",                    // EUC-JP pairs, the last only EUC-JP has
+        "E3 81 82 E0 88 9F",                    // Shift JIS pairs, the first only Shift JIS has
+        "E3 81 82 1B 24 42 30 21 1B 28 42",     // あ, then a kanji run's escapes
+    };
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; pad += 3) {
+        for (const char* const line : before) {
+            for (const char* const opens : opening)
+                file += from_hex(line) + "\n" + from_hex(line) + "\n" + std::string(pad, 'a') + from_hex(opens) + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
 // A run that refuses a line may say what the detector reads it as, so that the next run is
 // chosen without reading the line again: where it says so, the detector agrees. Runs start
 // at every line of files in every code, with and without katakana and CR LF line ends.

@@ -13,6 +13,13 @@
 
 namespace tavrik {
 
+// Whether p[0..3) is a sequence of three bytes whose lead takes any continuation bytes:
+// 0xE1..0xEC and 0xEE..0xEF, those of Japanese text among them.
+inline bool is_plain_three_byte(const std::uint8_t* p)
+{
+    return in_range(p[0], 0xE1, 0xEF) && p[0] != 0xED && is_utf8_continuation(p[1]) && is_utf8_continuation(p[2]);
+}
+
 inline bool scan_utf8_words(const std::uint8_t* p, const std::uint8_t* end, bool& long_sequence)
 {
     while (end - p >= 12) {  // at least five bytes from the first 8-bit byte of the word on
@@ -24,10 +31,12 @@ inline bool scan_utf8_words(const std::uint8_t* p, const std::uint8_t* end, bool
             continue;
         }
         p += first_marked_byte(high);
-        const std::uint8_t b = p[0];
-        if (in_range(b, 0xE1, 0xEC) && is_utf8_continuation(p[1]) && is_utf8_continuation(p[2])) {
+        // Japanese text has such sequences one after another, taken here without a word.
+        if (is_plain_three_byte(p)) {
             long_sequence = true;
-            p += 3;
+            do
+                p += 3;
+            while (end - p >= 3 && is_plain_three_byte(p));
             continue;
         }
         const std::size_t length = utf8_sequence_length(p);

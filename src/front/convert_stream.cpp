@@ -13,6 +13,7 @@
 #include "fast/kernels.h"
 #include "fast/text_scan.h"
 #include "front/convert_line.h"
+#include "read/utf8.h"
 #include "copy/line_faults.h"
 #include "write/replacement.h"
 #include "write/output_growth.h"
@@ -68,6 +69,17 @@ private:
     std::vector<std::uint8_t> held_;
 };
 
+// The runs of a stream, chosen once for each code a run is tried in: those of the two-byte
+// codes by whether the line context is after a UTF-8 line and whether lines end in CR LF,
+// as run_of chooses them without --from and --context, where a file that changes code at
+// every line chooses one at each line; and whether a code has runs at all.
+struct stream_runs {
+    run_fn by_code[4][2][2] = {};  // [code - code_jis][after_utf8][crlf]
+    bool has[4] = {};              // [code - code_jis]
+
+    bool has_runs_from(text_code code) const { return code >= code_jis && has[code - code_jis]; }
+};
+
 // What the line loop knows of runs of lines.
 struct run_state {
     text_code code;        // the code runs are tried in: that of the last line converted alone
@@ -77,6 +89,7 @@ struct run_state {
     // that comes to a UTF-8 line leaves it to the next search.
     bool same_lines_pay = true;
     line_report* report = nullptr;  // counts each line the loop takes, where there is a report
+    stream_runs runs{};
 };
 
 // While there is a report, the runs note in it the lines they write partly by the line
@@ -110,31 +123,66 @@ text_code assumed(const stream_reading& reading)
     return chosen ? reading.assumption() : reading.input_assumption;
 }
 
+// The run of lines in `from` to output_code as `reading` reads them in mode, the line
+// context before them; with crlf, the one that drops the CRs. After a UTF-8 line, a line
+// whose pairs both codes allow goes to the line loop too, so that the lines a run takes tell
+// whether one settled its code (take_into_context); and so it does with settle_all, for the
+// line loop to count it for a report.
+template <bool chosen>
+run_fn run_for_lines(text_code from, text_code output_code, const stream_reading& reading, run_mode mode, bool crlf,
+                     bool settle_all)
+{
+    const fast_kernels& kernels = active_kernels();
+    if (from == code_utf8)
+        return kernels.utf8_runs[output_code - code_jis];
+    const bool must_settle =
+        settle_all || (!mode.forced && (from != assumed<chosen>(reading) || (mode.after_utf8 && from != code_jis)));
+    return kernels.run_for(from, output_code, must_settle, crlf);
+}
+
+// The runs of a stream read without --from and --context.
+stream_runs runs_of_stream(text_code output_code, const stream_reading& reading, bool settle_all)
+{
+    stream_runs runs{};
+    for (const text_code from : {code_jis, code_sjis, code_euc, code_utf8}) {
+        // UTF-8 lines at every level, the others where the level has runs of them.
+        runs.has[from - code_jis] = from == code_utf8 || active_kernels().has_runs_for(from, output_code);
+        if (!runs.has[from - code_jis])
+            continue;
+        for (const bool after_utf8 : {false, true}) {
+            for (const bool crlf : {false, true})
+                runs.by_code[from - code_jis][after_utf8][crlf] =
+                    run_for_lines<false>(from, output_code, reading, run_mode{after_utf8, false}, crlf, settle_all);
+        }
+    }
+    return runs;
+}
+
 // One run of the lines at the start of in[0..n) in `from`, to out. Once lines end in CR LF,
 // two-byte runs drop their CRs themselves; before, the runs without that step, which are
 // leaner, say when they meet one. With settle_all, a run takes no line that the detector
 // leaves undecided, even in the input assumption: the line loop counts those for a report.
 template <bool chosen>
-run_extent run_of(const fast_kernels& kernels, text_code from, const std::uint8_t* in, std::size_t n,
-                  std::uint8_t* out, text_code output_code, const stream_reading& reading, bool& crlf,
-                  bool settle_all)
+run_extent run_of(const stream_runs& runs, text_code from, const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                  text_code output_code, const stream_reading& reading, bool& crlf, bool settle_all)
 {
     const bool forced = is_forced<chosen>(reading);
     const run_mode mode{reading.context.after_utf8 && !forced, forced};
-    if (from == code_utf8)
-        return kernels.utf8_runs[output_code - code_jis](in, n, out, mode);
-    // After a UTF-8 line, a line whose pairs both codes allow goes to the line loop too, so
-    // that the lines a run takes tell whether one settled its code (take_into_context); and
-    // so it does with settle_all, for the line loop to count it for a report.
-    const bool must_settle =
-        settle_all || (!forced && (from != assumed<chosen>(reading) || (mode.after_utf8 && from != code_jis)));
-    if (crlf)
-        return kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
-    run_extent done = kernels.run_for(from, output_code, must_settle, false)(in, n, out, mode);
+    // Without --from and --context, the stream's runs are chosen already.
+    const auto run_for = [&](bool with_crlf) {
+        if constexpr (chosen)
+            return run_for_lines<chosen>(from, output_code, reading, mode, with_crlf, settle_all);
+        else
+            return runs.by_code[from - code_jis][mode.after_utf8][with_crlf];
+    };
+    // Runs of UTF-8 lines take CR LF either way.
+    if (crlf || from == code_utf8)
+        return run_for(crlf)(in, n, out, mode);
+    run_extent done = run_for(false)(in, n, out, mode);
     if (done.crlf()) {
         crlf = true;
         if (done.in() == 0)
-            done = kernels.run_for(from, output_code, must_settle, true)(in, n, out, mode);
+            done = run_for(true)(in, n, out, mode);
     }
     return done;
 }
@@ -153,20 +201,31 @@ void take_into_context(stream_reading& reading, text_code from, const std::uint8
     }
 }
 
-// Whether lines in `from` go in runs to output_code: UTF-8 lines at every level, the
-// others where the level has runs of them.
-bool has_runs_from(text_code from, text_code output_code)
-{
-    return from == code_utf8 || active_kernels().has_runs_for(from, output_code);
-}
-
-// The code the detector gives the line at the start of bytes, when it ends there. It only
-// chooses the code a run is tried in, and runs check their lines themselves, so a 0x0D or
-// 0x1A that the reader would take out of the line may stay in.
-[[gnu::always_inline]] inline text_code code_of_first_line(std::string_view bytes, const stream_reading& reading)
+// The code the detector gives the line at the start of bytes, when it ends there; its first
+// `start` bytes are known to be printable ASCII. It only chooses the code a run is tried in,
+// and runs check their lines themselves, so a 0x0D or 0x1A that the reader would take out of
+// the line may stay in.
+[[gnu::always_inline]] inline text_code code_of_first_line(std::string_view bytes, const stream_reading& reading,
+                                                           std::size_t start = 0)
 {
     const std::size_t lf = find_line_end(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), 0));
+    return lf == bytes.size() ? code_not_text : reading.peek(judge_line_code(bytes.substr(0, lf), start));
+}
+
+// Whether the line at in[0..n) opens, at its first byte from 0x80 up, as UTF-8 lines do and
+// lines of the other codes seldom do: with a well-formed sequence of three or four bytes,
+// and no continuation byte after it. The line loop takes it as a guess at the code of a line
+// that a run refused without telling it, to try a run of UTF-8 lines there before reading
+// the line whole: that run reads each line itself, and tells the code of one it refuses.
+// The first `first` bytes are printable ASCII; a line that ends the block is no guess.
+bool opens_as_utf8(const std::uint8_t* in, std::size_t first, std::size_t n)
+{
+    constexpr std::size_t longest = 4;
+    if (n - first <= longest || in[first] < 0x80)
+        return false;
+    const std::uint8_t* const p = in + first;
+    const std::size_t length = is_plain_three_byte(p) ? 3 : utf8_sequence_length(p);
+    return length >= 3 && !is_utf8_continuation(p[length]);
 }
 
 // Converts whole lines from the reader's block in runs, starting in `from`: when a run ends
@@ -191,8 +250,10 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     std::size_t written = 0;
     run.code = from;
     bool tried_other = false;  // the last run took nothing and passed the line on
+    // The code of the run before the last, where the last was tried on opens_as_utf8's guess.
+    text_code guessed_after = code_undecided;
     for (;;) {
-        const run_extent done = run_of<chosen>(active_kernels(), run.code, in + taken, n - taken, at + written,
+        const run_extent done = run_of<chosen>(run.runs, run.code, in + taken, n - taken, at + written,
                                                output_code, reading, run.crlf, run.report != nullptr);
         if (run.report != nullptr)
             run.report->count_run(run.code, {ahead.data() + taken, done.in()},
@@ -215,18 +276,29 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
         // line's code from where it stopped, which spares reading the line again.
-        const text_code next = done.next_code() != code_undecided ? done.next_code()
-                                                                  : code_of_first_line(ahead.substr(taken), reading);
+        // Where it does not, a run that took lines guesses at UTF-8 before the line is read
+        // whole, which a UTF-8 line would be anyway.
+        text_code next = done.next_code();
+        bool guess = false;
+        if (next == code_undecided) {
+            const std::size_t plain = ascii_run<true>(in + taken, n - taken);
+            guess = done.in() != 0 && run.code != code_utf8 && opens_as_utf8(in + taken, plain, n - taken);
+            next = guess ? code_utf8 : code_of_first_line(ahead.substr(taken), reading, plain);
+        }
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
-        // overrules: two runs that took nothing do not take turns at it.
-        if (next == run.code || !has_runs_from(next, output_code) || (done.in() == 0 && tried_other))
+        // overrules: two runs that took nothing do not take turns at it. A run tried on a
+        // guess stands in for the reading of the line, its word being the detector's.
+        const bool guessed = guessed_after != code_undecided;
+        if (next == run.code || (guessed && done.in() == 0 && next == guessed_after) || !run.runs.has_runs_from(next) ||
+            (done.in() == 0 && tried_other && !guessed))
             break;
         // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that
         // stay as they are from the input, where there are many of them.
         if (next == code_utf8 && output_code == code_utf8 && run.same_lines_pay &&
             active_kernels().same_utf8_lines != nullptr)
             break;
-        tried_other = done.in() == 0;
+        tried_other = done.in() == 0 && !guessed;
+        guessed_after = guess ? run.code : code_undecided;
         run.code = next;
     }
     if (taken == 0)
@@ -324,6 +396,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                                                     : code_sjis,
                   true};
     run.report = report;
+    run.runs = runs_of_stream(output_code, reading, report != nullptr);
     const run_notes notes(report);
     lines_out fast_out(out);
     // The runs without --from and --context are compiled without their steps, which a file
@@ -345,7 +418,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
         }
         // When a run in the last code takes nothing, it has already tried the next line's
         // own code; else the run tried is in that code, if another.
-        if (!run.refused && has_runs_from(run.code, output_code)) {
+        if (!run.refused && run.runs.has_runs_from(run.code)) {
             if (run.code == code_utf8 && output_code == code_utf8 && write_same_utf8_lines(lines, fast_out, reading, run))
                 continue;
             if (runs_of(run.code))
@@ -358,7 +431,7 @@ void convert_stream(line_reader& lines, output_writer& out, text_code output_cod
                 run.refused = false;
                 continue;
             }
-            if (next_code != run.code && has_runs_from(next_code, output_code) && runs_of(next_code))
+            if (next_code != run.code && run.runs.has_runs_from(next_code) && runs_of(next_code))
                 continue;
         }
         std::size_t plain_prefix;
