@@ -597,6 +597,24 @@ TEST(reencode_fast_path, runs_across_plain_blocks_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// TAB, which the runs take as a byte of its own but into JIS, at every offset in a block:
+// before and after the pair that settles a line, in lines whose pairs both codes allow, at a
+// line's end (where JIS closes the line), after a lead that then has no trail, before CR LF.
+TEST(reencode_fast_path, runs_with_tabs_match_convert_line)
+{
+    std::string file;
+    for (const char* const pairs : {"88 9F", "B0 A1", "E0 E0"}) {  // Shift JIS, EUC-JP, either
+        for (std::size_t pad = 0; pad < 70; ++pad) {
+            const std::string a(pad % 37, 'a');
+            file += a + "\t" + from_hex(pairs) + std::string(pad % 5, '\t') + from_hex(pairs) + "\n";
+            file += from_hex(pairs) + a + "\t" + from_hex("82 A0 A4 A2") + std::string(40, 'c') + "\t\n";
+            file += a + from_hex(pairs) + "\t" + (pad % 2 == 0 ? "\r\n" : "\n");
+            file += a + from_hex("88") + "\t" + from_hex(pairs) + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
 // JIS output of blocks with from none to every byte a switch between ASCII and kanji: runs
 // of one to three pairs and of one to three ASCII bytes, at every offset in a block, with a
 // kanji run at a line's start and at its end, before a CR LF or a line feed.

@@ -111,7 +111,10 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                 continue;
         }
         const V::reg next = V::load(in + at + 1);
-        const block_marks<V> marks = from == code_sjis ? sjis_marks<V>(v, next, p.carry) : euc_marks<V>(v, next, p.carry);
+        // TAB goes as it is, in the blocks, but to JIS, which may close its line otherwise.
+        constexpr bool tab = to != code_jis;
+        const block_marks<V> marks =
+            from == code_sjis ? sjis_marks<V, tab>(v, next, p.carry) : euc_marks<V, tab>(v, next, p.carry);
         const V::mask utf8_ahead = utf8_leads_ahead<from>(v, next);
         const V::mask lfs = V::bits(V::equal(v, line_feed));
         const V::reg converted = same_length_block<from, to>(p.last, v, next, marks);
