@@ -59,15 +59,22 @@ inline constexpr std::uint8_t first_flipped_lead = 0x81 ^ lead_flip;
 inline constexpr std::uint8_t last_flipped_lead = last_block_lead ^ lead_flip;
 static_assert((0x9F ^ lead_flip) + 1 == (0xE0 ^ lead_flip) && first_flipped_lead < last_flipped_lead);
 
-// The single bytes that blocks take as they are: printable ASCII, and with tab TAB too,
-// which the detector steps over and every output but JIS writes as it is (JIS closes a
-// line that ends in one with ESC ( B).
-template <typename V, bool tab>
-[[gnu::always_inline]] inline typename V::reg plain_bytes(typename V::reg v)
+// Which TABs blocks take as they are: none, every one (the detector steps over them, and
+// Shift JIS, EUC-JP and UTF-8 write them as they are), or those before another byte than a
+// line end (JIS writes them as they are too, but closes a line that ends in one with
+// ESC ( B, which a run does not write).
+enum class tabs { none, all, inside_line };
+
+// The single bytes that blocks take as they are: printable ASCII, and TAB as `taken` says;
+// next holds the bytes one further on.
+template <typename V, tabs taken>
+[[gnu::always_inline]] inline typename V::reg plain_bytes(typename V::reg v, [[maybe_unused]] typename V::reg next)
 {
     const auto printable = V::within(v, 0x20, 0x7E);
-    if constexpr (tab)
+    if constexpr (taken == tabs::all)
         return V::or_(printable, V::equal(v, 0x09));
+    else if constexpr (taken == tabs::inside_line)
+        return V::or_(printable, V::and_not(V::or_(V::equal(next, 0x0A), V::equal(next, 0x0D)), V::equal(v, 0x09)));
     else
         return printable;
 }
@@ -76,14 +83,14 @@ template <typename V, bool tab>
 // Pairs start at the 8-bit bytes: up to the first stop a run of them pairs off from its start
 // as a run of lead bytes would, since an 8-bit byte where a lead should be that is none is a
 // stop.
-template <typename V, bool tab = false>
+template <typename V, tabs tabs_taken = tabs::none>
 [[gnu::always_inline]] inline block_marks<V> sjis_marks(typename V::reg v, typename V::reg next, typename V::seconds carry)
 {
     using mask = typename V::mask;
     const auto eight_bit = V::eight_bit(v);
     const mask high = V::bits(eight_bit);
     const auto seconds = pair_seconds<typename V::seconds>(high, carry);
-    const auto plain = plain_bytes<V, tab>(v);
+    const auto plain = plain_bytes<V, tabs_taken>(v, next);
     const auto trail_next = V::and_not(V::equal(next, 0x7F), V::within(next, 0x40, 0xFC));
     const auto block_lead = V::within(V::exclusive_or(v, V::splat(lead_flip)), first_flipped_lead, last_flipped_lead);
     // A lead of a higher row or without its trail, any other byte that is not ASCII: each
@@ -96,7 +103,7 @@ template <typename V, bool tab = false>
 
 // EUC-JP: pairs of 0xA1..0xFE, which pair off from the start of a run of such bytes, and
 // plain bytes; next holds the bytes one further on.
-template <typename V, bool tab = false>
+template <typename V, tabs tabs_taken = tabs::none>
 [[gnu::always_inline]] inline block_marks<V> euc_marks(typename V::reg v, typename V::reg next, typename V::seconds carry)
 {
     using mask = typename V::mask;
@@ -104,7 +111,7 @@ template <typename V, bool tab = false>
     const mask high = V::bits(high_bytes);
     const auto seconds = pair_seconds<typename V::seconds>(high, carry);
     const auto firsts = static_cast<mask>(high & ~seconds);
-    const mask plain = V::bits(plain_bytes<V, tab>(v));
+    const mask plain = V::bits(plain_bytes<V, tabs_taken>(v, next));
     const mask high_next = V::bits(V::within(next, 0xA1, 0xFE));
     const mask stops = (firsts & ~high_next) | (~(high | plain) & V::all);
     return {seconds, stops, high_bytes};

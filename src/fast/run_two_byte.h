@@ -111,10 +111,9 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                 continue;
         }
         const V::reg next = V::load(in + at + 1);
-        // TAB goes as it is, in the blocks, but to JIS, which may close its line otherwise.
-        constexpr bool tab = to != code_jis;
+        constexpr tabs tabs_taken = to == code_jis ? tabs::inside_line : tabs::all;
         const block_marks<V> marks =
-            from == code_sjis ? sjis_marks<V, tab>(v, next, p.carry) : euc_marks<V, tab>(v, next, p.carry);
+            from == code_sjis ? sjis_marks<V, tabs_taken>(v, next, p.carry) : euc_marks<V, tabs_taken>(v, next, p.carry);
         const V::mask utf8_ahead = utf8_leads_ahead<from>(v, next);
         const V::mask lfs = V::bits(V::equal(v, line_feed));
         const V::reg converted = same_length_block<from, to>(p.last, v, next, marks);
