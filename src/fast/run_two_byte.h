@@ -47,7 +47,6 @@ template <text_code to, bool crlf>
 [[gnu::always_inline]] inline std::ptrdiff_t line_shift_at(const run_io& io, const block_output& put, unsigned i,
                                                            bool taken)
 {
-    const V::mask before_line = bits_below(i);
     if constexpr (to == code_utf8) {
         // With three bytes a pair, a pair is one byte more and a dropped byte one less. Else it
         // is after the last line end, or, refused, the line may start at an earlier one,
@@ -55,18 +54,20 @@ template <text_code to, bool crlf>
         const auto exact_pairs = [&io](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
             return put_utf8_pairs(pairs, count, io.utf8_table, at_out);
         };
+        // i may lie past the block where the run does not keep the result: by a shift that
+        // takes no branch.
+        const auto below = static_cast<std::uint64_t>(V::all) & ((std::uint64_t{1} << (i & 63)) - 1);
         const std::uint8_t* const line_out =
             put.utf8.all_three
-                ? put.o + (i - put.utf8_start) + std::popcount(put.firsts & before_line) -
-                      std::popcount(put.dropped & before_line)
+                ? put.o + (i - put.utf8_start) + std::popcount(put.firsts & below) - std::popcount(put.dropped & below)
             : taken ? put.utf8.after_line_end
                     : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
                                              exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
-        return put.shift + 3 * V::count(put.switches & before_line);
+        return put.shift + 3 * V::count(put.switches & bits_below(i));
     } else {
-        return put.shift - std::popcount(put.dropped & before_line);
+        return put.shift - std::popcount(put.dropped & bits_below(i));
     }
 }
 
@@ -153,7 +154,16 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         }
         const std::size_t line_start_before = p.line_start;
         const bool taken = follow_lines<from>(v, next, marks, suspect, line_ends, before_stop, at, must_settle, p.line_start, p.line);
-        if constexpr (to == code_jis || to == code_utf8) {
+        if constexpr (to == code_utf8) {
+            // Where every pair wrote three bytes, the line's shift comes by arithmetic and is
+            // kept without a branch, as whether a block has a line end is a coin toss.
+            const auto line_at = static_cast<unsigned>(p.line_start - at);
+            const std::uint32_t moved = p.line_start != line_start_before;
+            if (put.utf8.all_three) [[likely]]
+                move_if_any(p.line_shift, line_shift_at<to, crlf>(io, put, line_at, taken), moved);
+            else if (moved != 0)
+                p.line_shift = line_shift_at<to, crlf>(io, put, line_at, taken);
+        } else if constexpr (to == code_jis) {
             if (p.line_start != line_start_before)
                 p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
         } else if constexpr (crlf) {
