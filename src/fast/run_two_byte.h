@@ -25,8 +25,8 @@ template <text_code to, bool crlf>
         put.firsts = V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
         const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
                                         : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
-        put.utf8 = put_utf8_block<crlf>(io.in + put.at, put.utf8_start, end, put.pair_bytes, dropped, line_ends,
-                                        io.utf8_table, put.o);
+        put.utf8 = put_utf8_block<crlf>(io.in + put.at, put.utf8_start, end, put.pair_bytes, put.firsts, dropped,
+                                        line_ends, io.utf8_table, put.o);
     } else if constexpr (to == code_jis) {
         // The set switches where a byte is in a pair and the one before is not, or the other
         // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.

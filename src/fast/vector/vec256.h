@@ -38,6 +38,36 @@ template <typename T>
     return p;
 }
 
+// The shuffles that pack the 32-bit lanes of four bytes into the bytes they write: the top
+// byte of the lane of a single, the low three of that of a pair's first byte, by a row whose
+// bits 0..3 are the singles and 4..7 the firsts. They write at most seven bytes, as a pair
+// takes two: the last byte of a row is the count, which its shuffle only writes past them.
+struct lane_pack_table {
+    alignas(16) std::uint8_t rows[256][16];
+};
+
+constexpr lane_pack_table make_lane_pack_table()
+{
+    lane_pack_table table{};
+    for (unsigned row = 0; row < 256; ++row) {
+        unsigned n = 0;
+        for (unsigned lane = 0; lane < 4; ++lane) {
+            if ((row >> (4 + lane) & 1) != 0) {
+                for (unsigned b = 0; b < 3; ++b)
+                    table.rows[row][n++] = static_cast<std::uint8_t>(4 * lane + b);
+            } else if ((row >> lane & 1) != 0) {
+                table.rows[row][n++] = static_cast<std::uint8_t>(4 * lane + 3);
+            }
+        }
+        table.rows[row][15] = static_cast<std::uint8_t>(n);
+        for (; n < 15; ++n)
+            table.rows[row][n] = 0x80;  // a zero byte
+    }
+    return table;
+}
+
+inline constexpr lane_pack_table lane_packs = make_lane_pack_table();
+
 struct vec256 {
     using reg = __m256i;
     using mask = std::uint32_t;     // a bit per byte
@@ -153,6 +183,77 @@ struct vec256 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_castsi256_si128(packed_high));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(packed_high, 1));
         return has_all;
+    }
+
+    // Looks up the entry of table for the pair at each byte of firsts in the 32 bytes at src,
+    // read as a little-endian index, and stores the low three bytes of each, and each byte of
+    // singles as it is, one after the other at out, in the order of the bytes; returns the
+    // end. The other bytes are left out. False in has_all where an entry of a pair has not
+    // all of `bits`. Reads 33 bytes at src and writes 64 at out.
+    [[gnu::always_inline]] static std::uint8_t* put_singles_and_pairs(const std::uint8_t* src, mask singles,
+                                                                     mask firsts, const std::uint32_t* table,
+                                                                     std::uint32_t bits, std::uint8_t* out,
+                                                                     bool& has_all)
+    {
+        const auto* entries = reinterpret_cast<const int*>(table);
+        const __m256i v = load(src);
+        const __m256i next = load(src + 1);
+        // Bytes 2k and 2k+1 hold at most one first byte of a pair, so sixteen lookups do: each
+        // by the two bytes from 2k, or from 2k+1 where that is the first.
+        const __m256i odd_first = _mm256_srai_epi16(bytes_of(firsts), 8);
+        const __m256i index = _mm256_blendv_epi8(v, next, odd_first);
+        // Only the lookups of pairs are made; the others stay all ones, which pass the test
+        // of the bits. Bit 2k of in_pair tells a pair in bytes 2k and 2k+1, moved to the top.
+        const __m256i in_pair = _mm256_set1_epi32(static_cast<int>(firsts | firsts >> 1));
+        const __m256i low_pairs =
+            _mm256_srai_epi32(_mm256_sllv_epi32(in_pair, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17)), 31);
+        const __m256i high_pairs =
+            _mm256_srai_epi32(_mm256_sllv_epi32(in_pair, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1)), 31);
+        const __m256i ones = _mm256_set1_epi32(-1);
+        const __m256i low = _mm256_mask_i32gather_epi32(
+            ones, entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), low_pairs, 4);
+        const __m256i high = _mm256_mask_i32gather_epi32(
+            ones, entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), high_pairs, 4);
+        has_all &= _mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi32(static_cast<int>(bits))) != 0;
+        // A 32-bit lane for each byte: the entry of its two bytes' lookup, with the byte
+        // itself in the top byte. Each 16-byte half holds four bytes' lanes.
+        const __m256i low_bytes = _mm256_permute4x64_epi64(v, 0x44);    // bytes 0..15 in both halves
+        const __m256i high_bytes = _mm256_permute4x64_epi64(v, 0xEE);   // bytes 16..31
+        const __m256i tops_even = _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3,  //
+                                                   -1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11);
+        const __m256i tops_odd = _mm256_add_epi8(tops_even, _mm256_setr_epi32(0x04000000, 0x04000000, 0x04000000,
+                                                                               0x04000000, 0x04000000, 0x04000000,
+                                                                               0x04000000, 0x04000000));
+        const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto lanes_of = [&](__m256i pair_entries, __m256i bytes, __m256i tops) {
+            return _mm256_blendv_epi8(pair_entries, _mm256_shuffle_epi8(bytes, tops), top);
+        };
+        // Groups of four bytes: 0 and 2, 1 and 3, 4 and 6, 5 and 7.
+        const __m256i lanes[4] = {lanes_of(_mm256_unpacklo_epi32(low, low), low_bytes, tops_even),
+                                  lanes_of(_mm256_unpackhi_epi32(low, low), low_bytes, tops_odd),
+                                  lanes_of(_mm256_unpacklo_epi32(high, high), high_bytes, tops_even),
+                                  lanes_of(_mm256_unpackhi_epi32(high, high), high_bytes, tops_odd)};
+        // Each group packed by the row of its singles and firsts, which the bits give as its
+        // offset in the table: sixteen bits for each of the groups 0..3, then 4..7.
+        const auto offsets = [](std::uint32_t group_singles, std::uint32_t group_firsts) {
+            return _pdep_u64(group_singles, 0x00F000F000F000F0u) | _pdep_u64(group_firsts, 0x0F000F000F000F00u);
+        };
+        const std::uint64_t low_offsets = offsets(singles, firsts);
+        const std::uint64_t high_offsets = offsets(singles >> 16, firsts >> 16);
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(lane_packs.rows);
+        const auto put = [&](__m128i four, unsigned group) {
+            const auto offset = static_cast<std::uint16_t>((group < 4 ? low_offsets : high_offsets) >> (16 * (group % 4)));
+            const __m128i packed = _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(rows + offset)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+            out += rows[offset + 15];
+        };
+        for (unsigned j = 0; j < 4; j += 2) {
+            put(_mm256_castsi256_si128(lanes[j]), 4 * (j / 2));
+            put(_mm256_castsi256_si128(lanes[j + 1]), 4 * (j / 2) + 1);
+            put(_mm256_extracti128_si256(lanes[j], 1), 4 * (j / 2) + 2);
+            put(_mm256_extracti128_si256(lanes[j + 1], 1), 4 * (j / 2) + 3);
+        }
+        return out;
     }
 
     // The bytes of v n back, with the last n bytes of before ahead of them.
