@@ -53,8 +53,16 @@ template <bool crlf>
                                                               std::uint8_t* o)
 {
     utf8_block_output put{o, V::gathers, o};
-    if constexpr (V::gathers)
-        put.end = put_singles_and_pairs(src, end, pair_bytes, firsts, dropped, table, o, put.all_three);
+    if constexpr (V::gathers) {
+        // A block without pairs or dropped bytes goes out as it came in: such blocks come in
+        // stretches (lines of ASCII), so the branch mostly predicts.
+        if ((firsts | dropped) == 0) {
+            V::store(o, V::load(src + start));
+            put.end = o + (std::min(end, V::bytes) - start);
+        } else {
+            put.end = put_singles_and_pairs(src, end, pair_bytes, firsts, dropped, table, o, put.all_three);
+        }
+    }
     if (!put.all_three) {
         // Again, with each pair's own count, in two: up to the last line end, and on.
         const auto exact_pairs = [table](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
