@@ -56,13 +56,14 @@ template <text_code to, bool crlf>
         };
         // i may lie past the block where the run does not keep the result: by a shift that
         // takes no branch.
-        const auto below = static_cast<std::uint64_t>(V::all) & ((std::uint64_t{1} << (i & 63)) - 1);
+        if (put.utf8.all_three) {
+            const auto below = static_cast<std::uint64_t>(V::all) & ((std::uint64_t{1} << (i & 63)) - 1);
+            return put.shift - put.utf8_start + std::popcount(put.firsts & below) - std::popcount(put.dropped & below);
+        }
         const std::uint8_t* const line_out =
-            put.utf8.all_three
-                ? put.o + (i - put.utf8_start) + std::popcount(put.firsts & below) - std::popcount(put.dropped & below)
-            : taken ? put.utf8.after_line_end
-                    : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
-                                             exact_pairs);
+            taken ? put.utf8.after_line_end
+                  : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
+                                           exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
         return put.shift + 3 * V::count(put.switches & bits_below(i));
