@@ -159,7 +159,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             // Where every pair wrote three bytes, the line's shift comes by arithmetic and is
             // kept without a branch, as whether a block has a line end is a coin toss.
             const auto line_at = static_cast<unsigned>(p.line_start - at);
-            const std::uint32_t moved = p.line_start != line_start_before;
+            // How far the line start moved, at most a block: not 0 where it moved.
+            const auto moved = static_cast<std::uint32_t>(p.line_start - line_start_before);
             if (put.utf8.all_three) [[likely]]
                 move_if_any(p.line_shift, line_shift_at<to, crlf>(io, put, line_at, taken), moved);
             else if (moved != 0)
