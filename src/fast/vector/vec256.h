@@ -203,12 +203,11 @@ struct vec256 {
         const __m256i odd_first = _mm256_srai_epi16(bytes_of(firsts), 8);
         const __m256i index = _mm256_blendv_epi8(v, next, odd_first);
         // Only the lookups of pairs are made; the others stay all ones, which pass the test
-        // of the bits. Bit 2k of in_pair tells a pair in bytes 2k and 2k+1, moved to the top.
+        // of the bits. Bit 2k of in_pair tells a pair in bytes 2k and 2k+1, moved to the top
+        // bit of its lane, the one the lookup reads.
         const __m256i in_pair = _mm256_set1_epi32(static_cast<int>(firsts | firsts >> 1));
-        const __m256i low_pairs =
-            _mm256_srai_epi32(_mm256_sllv_epi32(in_pair, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17)), 31);
-        const __m256i high_pairs =
-            _mm256_srai_epi32(_mm256_sllv_epi32(in_pair, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1)), 31);
+        const __m256i low_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17));
+        const __m256i high_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1));
         const __m256i ones = _mm256_set1_epi32(-1);
         const __m256i low = _mm256_mask_i32gather_epi32(
             ones, entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), low_pairs, 4);
