@@ -38,25 +38,38 @@ template <typename T>
     return p;
 }
 
-// The shuffles that pack the 32-bit lanes of four bytes into the bytes they write: the top
-// byte of the lane of a single, the low three of that of a pair's first byte, by a row whose
-// bits 0..3 are the singles and 4..7 the firsts. They write at most seven bytes, as a pair
-// takes two: the last byte of a row is the count, which its shuffle only writes past them.
-struct lane_pack_table {
-    alignas(16) std::uint8_t rows[256][16];
+// The shuffles that pack the 32-bit lanes of four pairs of bytes into the bytes they write,
+// by a row of three bits for each pair of bytes: bit 0 a single at the first, bit 1 one at
+// the second or a pair at the first, bit 2 a pair at either. The lane holds the pair's
+// entry in its low three bytes, and the first byte of the two in its top byte; without a
+// pair, the two bytes. They write at most thirteen bytes (a pair's second is no single):
+// the last byte of a row is the count, which its shuffle only writes past them.
+struct slot_pack_table {
+    alignas(16) std::uint8_t rows[4096][16];
 };
 
-constexpr lane_pack_table make_lane_pack_table()
+constexpr slot_pack_table make_slot_pack_table()
 {
-    lane_pack_table table{};
-    for (unsigned row = 0; row < 256; ++row) {
+    slot_pack_table table{};
+    for (unsigned row = 0; row < 4096; ++row) {
         unsigned n = 0;
-        for (unsigned lane = 0; lane < 4; ++lane) {
-            if ((row >> (4 + lane) & 1) != 0) {
+        const auto put = [&](unsigned byte) {
+            if (n < 15)
+                table.rows[row][n++] = static_cast<std::uint8_t>(byte);
+        };
+        for (unsigned slot = 0; slot < 4; ++slot) {
+            const unsigned bits = row >> (3 * slot) & 7;
+            const unsigned lane = 4 * slot;
+            if ((bits & 4) != 0) {
+                if ((bits & 3) == 1)  // a single, then the pair from the second
+                    put(lane + 3);
                 for (unsigned b = 0; b < 3; ++b)
-                    table.rows[row][n++] = static_cast<std::uint8_t>(4 * lane + b);
-            } else if ((row >> lane & 1) != 0) {
-                table.rows[row][n++] = static_cast<std::uint8_t>(4 * lane + 3);
+                    put(lane + b);
+            } else {
+                if ((bits & 1) != 0)
+                    put(lane);
+                if ((bits & 2) != 0)
+                    put(lane + 1);
             }
         }
         table.rows[row][15] = static_cast<std::uint8_t>(n);
@@ -66,7 +79,7 @@ constexpr lane_pack_table make_lane_pack_table()
     return table;
 }
 
-inline constexpr lane_pack_table lane_packs = make_lane_pack_table();
+inline constexpr slot_pack_table slot_packs = make_slot_pack_table();
 
 struct vec256 {
     using reg = __m256i;
@@ -202,56 +215,48 @@ struct vec256 {
         // by the two bytes from 2k, or from 2k+1 where that is the first.
         const __m256i odd_first = _mm256_srai_epi16(bytes_of(firsts), 8);
         const __m256i index = _mm256_blendv_epi8(v, next, odd_first);
-        // Only the lookups of pairs are made; the others stay all ones, which pass the test
-        // of the bits. Bit 2k of in_pair tells a pair in bytes 2k and 2k+1, moved to the top
-        // bit of its lane, the one the lookup reads.
+        // Only the lookups of pairs are made. Bit 2k of in_pair tells a pair in bytes 2k and
+        // 2k+1, moved to the top bit of its lane, the one the lookup reads.
         const __m256i in_pair = _mm256_set1_epi32(static_cast<int>(firsts | firsts >> 1));
         const __m256i low_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17));
         const __m256i high_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1));
-        const __m256i ones = _mm256_set1_epi32(-1);
+        // Where a pair's lookup is not made, the lane keeps its two bytes.
+        const __m256i low_bytes = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v));
+        const __m256i high_bytes = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1));
         const __m256i low = _mm256_mask_i32gather_epi32(
-            ones, entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), low_pairs, 4);
+            low_bytes, entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), low_pairs, 4);
         const __m256i high = _mm256_mask_i32gather_epi32(
-            ones, entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), high_pairs, 4);
-        has_all &= _mm256_testc_si256(_mm256_and_si256(low, high), _mm256_set1_epi32(static_cast<int>(bits))) != 0;
-        // A 32-bit lane for each byte: the entry of its two bytes' lookup, with the byte
-        // itself in the top byte. Each 16-byte half holds four bytes' lanes.
-        const __m256i low_bytes = _mm256_permute4x64_epi64(v, 0x44);    // bytes 0..15 in both halves
-        const __m256i high_bytes = _mm256_permute4x64_epi64(v, 0xEE);   // bytes 16..31
-        const __m256i tops_even = _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3,  //
-                                                   -1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11);
-        const __m256i tops_odd = _mm256_add_epi8(tops_even, _mm256_setr_epi32(0x04000000, 0x04000000, 0x04000000,
-                                                                               0x04000000, 0x04000000, 0x04000000,
-                                                                               0x04000000, 0x04000000));
+            high_bytes, entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), high_pairs, 4);
+        // The test of the bits, in the lanes of pairs only: all ones in the others.
+        const __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        const __m256 low_tested = _mm256_blendv_ps(ones, _mm256_castsi256_ps(low), _mm256_castsi256_ps(low_pairs));
+        const __m256 high_tested = _mm256_blendv_ps(ones, _mm256_castsi256_ps(high), _mm256_castsi256_ps(high_pairs));
+        has_all &= _mm256_testc_si256(_mm256_castps_si256(_mm256_and_ps(low_tested, high_tested)),
+                                      _mm256_set1_epi32(static_cast<int>(bits))) != 0;
+        // The first byte of the two in the top byte, where a pair from the second leaves it.
         const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        const auto lanes_of = [&](__m256i pair_entries, __m256i bytes, __m256i tops) {
-            return _mm256_blendv_epi8(pair_entries, _mm256_shuffle_epi8(bytes, tops), top);
-        };
-        // Groups of four bytes: 0 and 2, 1 and 3, 4 and 6, 5 and 7.
-        const __m256i lanes[4] = {lanes_of(_mm256_unpacklo_epi32(low, low), low_bytes, tops_even),
-                                  lanes_of(_mm256_unpackhi_epi32(low, low), low_bytes, tops_odd),
-                                  lanes_of(_mm256_unpacklo_epi32(high, high), high_bytes, tops_even),
-                                  lanes_of(_mm256_unpackhi_epi32(high, high), high_bytes, tops_odd)};
-        // Each group packed by the row of its singles and firsts, which the bits give as its
-        // offset in the table: sixteen bits for each of the groups 0..3, then 4..7.
-        const auto offsets = [](std::uint32_t group_singles, std::uint32_t group_firsts) {
-            return _pdep_u64(group_singles, 0x00F000F000F000F0u) | _pdep_u64(group_firsts, 0x0F000F000F000F00u);
-        };
-        const std::uint64_t low_offsets = offsets(singles, firsts);
-        const std::uint64_t high_offsets = offsets(singles >> 16, firsts >> 16);
-        const auto* rows = reinterpret_cast<const std::uint8_t*>(lane_packs.rows);
+        const __m256i lanes[2] = {_mm256_blendv_epi8(low, _mm256_slli_epi32(low_bytes, 24), top),
+                                  _mm256_blendv_epi8(high, _mm256_slli_epi32(high_bytes, 24), top)};
+        // The rows of the four groups of four pairs of bytes, each in sixteen bits with the
+        // row in bits 4..15: its offset in the table.
+        constexpr std::uint64_t even = 0x55555555u;
+        const std::uint64_t first_singles = _pext_u64(singles, even);
+        const std::uint64_t second_bits = _pext_u64(singles >> 1 | firsts, even);
+        const std::uint64_t pair_bits = _pext_u64(firsts | firsts >> 1, even);
+        constexpr std::uint64_t slot_bit = 0x2490249024902490u;  // bits 4, 7, 10 and 13 of each
+        const std::uint64_t offsets = _pdep_u64(first_singles, slot_bit) | _pdep_u64(second_bits, slot_bit << 1) |
+                                      _pdep_u64(pair_bits, slot_bit << 2);
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(slot_packs.rows);
         const auto put = [&](__m128i four, unsigned group) {
-            const auto offset = static_cast<std::uint16_t>((group < 4 ? low_offsets : high_offsets) >> (16 * (group % 4)));
+            const auto offset = static_cast<std::uint16_t>(offsets >> (16 * group));
             const __m128i packed = _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(rows + offset)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
             out += rows[offset + 15];
         };
-        for (unsigned j = 0; j < 4; j += 2) {
-            put(_mm256_castsi256_si128(lanes[j]), 4 * (j / 2));
-            put(_mm256_castsi256_si128(lanes[j + 1]), 4 * (j / 2) + 1);
-            put(_mm256_extracti128_si256(lanes[j], 1), 4 * (j / 2) + 2);
-            put(_mm256_extracti128_si256(lanes[j + 1], 1), 4 * (j / 2) + 3);
-        }
+        put(_mm256_castsi256_si128(lanes[0]), 0);
+        put(_mm256_extracti128_si256(lanes[0], 1), 1);
+        put(_mm256_castsi256_si128(lanes[1]), 2);
+        put(_mm256_extracti128_si256(lanes[1], 1), 3);
         return out;
     }
 
