@@ -212,21 +212,28 @@ struct vec256 {
         const __m256i v = load(src);
         const __m256i next = load(src + 1);
         // Bytes 2k and 2k+1 hold at most one first byte of a pair, so sixteen lookups do: each
-        // by the two bytes from 2k, or from 2k+1 where that is the first.
-        const __m256i odd_first = _mm256_srai_epi16(bytes_of(firsts), 8);
-        const __m256i index = _mm256_blendv_epi8(v, next, odd_first);
-        // Only the lookups of pairs are made. Bit 2k of in_pair tells a pair in bytes 2k and
-        // 2k+1, moved to the top bit of its lane, the one the lookup reads.
-        const __m256i in_pair = _mm256_set1_epi32(static_cast<int>(firsts | firsts >> 1));
-        const __m256i low_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17));
-        const __m256i high_pairs = _mm256_sllv_epi32(in_pair, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1));
+        // by the two bytes from 2k, or from 2k+1 where that is the first. Bit 2k or 2k+1 of
+        // firsts, moved to the top bit of its lane, the one the lookup and the choice read.
+        const __m256i spread = _mm256_set1_epi32(static_cast<int>(firsts));
+        const __m256i low_odd = _mm256_sllv_epi32(spread, _mm256_setr_epi32(30, 28, 26, 24, 22, 20, 18, 16));
+        const __m256i high_odd = _mm256_sllv_epi32(spread, _mm256_setr_epi32(14, 12, 10, 8, 6, 4, 2, 0));
+        const __m256i low_pairs = _mm256_or_si256(
+            low_odd, _mm256_sllv_epi32(spread, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17)));
+        const __m256i high_pairs =
+            _mm256_or_si256(high_odd, _mm256_sllv_epi32(spread, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1)));
         // Where a pair's lookup is not made, the lane keeps its two bytes.
         const __m256i low_bytes = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v));
         const __m256i high_bytes = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1));
-        const __m256i low = _mm256_mask_i32gather_epi32(
-            low_bytes, entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), low_pairs, 4);
-        const __m256i high = _mm256_mask_i32gather_epi32(
-            high_bytes, entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), high_pairs, 4);
+        const __m256i low_index = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(low_bytes),
+                             _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(next))),
+                             _mm256_castsi256_ps(low_odd)));
+        const __m256i high_index = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(high_bytes),
+                             _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(next, 1))),
+                             _mm256_castsi256_ps(high_odd)));
+        const __m256i low = _mm256_mask_i32gather_epi32(low_bytes, entries, low_index, low_pairs, 4);
+        const __m256i high = _mm256_mask_i32gather_epi32(high_bytes, entries, high_index, high_pairs, 4);
         // The test of the bits, in the lanes of pairs only: all ones in the others.
         const __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
         const __m256 low_tested = _mm256_blendv_ps(ones, _mm256_castsi256_ps(low), _mm256_castsi256_ps(low_pairs));
