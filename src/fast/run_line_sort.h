@@ -90,8 +90,9 @@ template <text_code from>
     if ((unsettling != 0) | line.unsettled)
         return take_lines(line_ends, settling, unsettling, at, line_start, line);
     // Only whether the last line has settled so far counts. Without a branch, as whether
-    // the block has a line end is a coin toss: with none, after_last is 0.
-    const auto after_last = static_cast<unsigned>(std::bit_width(line_ends));
+    // the block has a line end is a coin toss: with none, after_last is 0. (64 less the
+    // leading zeros of the bits widened, which the compiler takes without a test for 0.)
+    const auto after_last = static_cast<unsigned>(64 - std::countl_zero(std::uint64_t{line_ends}));
     const bool settled_after = (std::uint64_t{settling} >> after_last) != 0;
     line.settled = settled_after | ((line_ends == 0) & line.settled);
     pass_line_ends(line_start, at, line_ends);
