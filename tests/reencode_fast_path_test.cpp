@@ -679,6 +679,37 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// Lines whose pairs and ASCII alternate in short stretches, which UTF-8 output writes a
+// block at a time, each character in its place: at every offset in a block, so that pairs
+// cross the block's end, with LF and CR LF line ends inside a block, pairs that write two
+// bytes of UTF-8 or that have no code point, IBM extensions and half-width katakana.
+TEST(reencode_fast_path, runs_of_short_stretches_match_convert_line)
+{
+    const char* const sjis_pieces[] = {
+        "88 9F 41 82 A0 82 A2 42 43 90 90",  // kanji, hiragana and ASCII in turn
+        "81 7E 88 9F 81 80 44",              // the multiplication and division signs: two bytes
+        "85 40 88 9F 45 86 9F",              // pairs of rows without characters
+        "FA 40 88 9F 46 ED 40",              // IBM extensions
+        "B6 DE 88 9F 47 CA DF",              // half-width katakana
+    };
+    const char* const euc_pieces[] = {
+        "B0 A1 41 A4 A2 A4 A4 42 43 C0 B5",
+        "A1 DF B0 A1 A1 E0 44",
+        "A9 A1 B0 A1 45 AD A1",
+        "8E B6 8E DE B0 A1 46",
+    };
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        const std::string a(pad % 35, 'a');
+        for (const char* piece : sjis_pieces)
+            file += a + from_hex("88 9F") + from_hex(piece) + a + (pad % 3 == 0 ? "\r\n" : "\n");
+        for (const char* piece : euc_pieces)
+            file += a + from_hex("B0 A1") + from_hex(piece) + a + (pad % 3 == 1 ? "\r\n" : "\n");
+        file += a + from_hex("88 9F 82 A0") + std::string(pad, 'b') + "\n";
+    }
+    expect_stream_matches_lines(file);
+}
+
 // UTF-8 lines among Shift JIS and EUC-JP ones, whose last character the line end cuts
 // short, with and without the 0x0D of a CR LF, which the line reader drops: the detector
 // reads them as UTF-8, so the runs must not take them.

@@ -25,8 +25,8 @@ template <text_code to, bool crlf>
         put.firsts = V::bits(marks.pairs) & ~static_cast<V::mask>(marks.seconds) & before_stop;
         const unsigned end = stops != 0 ? static_cast<unsigned>(std::countr_zero(stops))
                                         : V::bytes + static_cast<unsigned>(marks.seconds >> V::bytes);
-        put.utf8 = put_utf8_block<crlf>(io.in + put.at, put.utf8_start, end, put.pair_bytes, dropped, line_ends,
-                                        io.utf8_table, put.o);
+        put.utf8 = put_utf8_block<crlf>(io.in + put.at, put.utf8_start, end, put.pair_bytes, put.firsts, dropped,
+                                        line_ends, io.utf8_table, put.o);
     } else if constexpr (to == code_jis) {
         // The set switches where a byte is in a pair and the one before is not, or the other
         // way round; a line end in a kanji run is such a byte, as ESC ( B goes before it.
@@ -46,7 +46,6 @@ template <text_code to, bool crlf>
 [[gnu::always_inline]] inline std::ptrdiff_t line_shift_at(const run_io& io, const block_output& put, unsigned i,
                                                            bool taken)
 {
-    const V::mask before_line = bits_below(i);
     if constexpr (to == code_utf8) {
         // With three bytes a pair, a pair is one byte more and a dropped byte one less. Else it
         // is after the last line end, or, refused, the line may start at an earlier one,
@@ -54,18 +53,21 @@ template <text_code to, bool crlf>
         const auto exact_pairs = [&io](const std::uint8_t* pairs, unsigned count, std::uint8_t* at_out) {
             return put_utf8_pairs(pairs, count, io.utf8_table, at_out);
         };
+        // i may lie past the block where the run does not keep the result: by a shift that
+        // takes no branch.
+        if (put.utf8.all_three) {
+            const auto below = static_cast<std::uint64_t>(V::all) & ((std::uint64_t{1} << (i & 63)) - 1);
+            return put.shift - put.utf8_start + std::popcount(put.firsts & below) - std::popcount(put.dropped & below);
+        }
         const std::uint8_t* const line_out =
-            put.utf8.all_three
-                ? put.o + (i - put.utf8_start) + std::popcount(put.firsts & before_line) -
-                      std::popcount(put.dropped & before_line)
-            : taken ? put.utf8.after_line_end
-                    : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
-                                             exact_pairs);
+            taken ? put.utf8.after_line_end
+                  : put_utf8_span<V, crlf>(io.in + put.at, put.utf8_start, i, put.pair_bytes, put.dropped, put.o,
+                                           exact_pairs);
         return (line_out - io.out) - static_cast<std::ptrdiff_t>(put.at + i);
     } else if constexpr (to == code_jis) {
         return put.shift + 3 * switches_below(put.switches, i);
     } else {
-        return put.shift - std::popcount(put.dropped & before_line);
+        return put.shift - std::popcount(put.dropped & bits_below(i));
     }
 }
 
@@ -159,8 +161,15 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             const std::ptrdiff_t at_line = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
             move_if_any(p.line_shift, at_line, static_cast<std::uint32_t>(p.line_start != line_start_before));
         } else if constexpr (to == code_utf8) {
-            if (p.line_start != line_start_before)
-                p.line_shift = line_shift_at<to, crlf>(io, put, static_cast<unsigned>(p.line_start - at), taken);
+            // Where every pair wrote three bytes, the line's shift comes by arithmetic and is
+            // kept without a branch, as whether a block has a line end is a coin toss.
+            const auto line_at = static_cast<unsigned>(p.line_start - at);
+            // How far the line start moved, at most a block: not 0 where it moved.
+            const auto moved = static_cast<std::uint32_t>(p.line_start - line_start_before);
+            if (put.utf8.all_three) [[likely]]
+                move_if_any(p.line_shift, line_shift_at<to, crlf>(io, put, line_at, taken), moved);
+            else if (moved != 0)
+                p.line_shift = line_shift_at<to, crlf>(io, put, line_at, taken);
         } else if constexpr (crlf) {
             // Without a branch where nothing was dropped, as whether a block has a line end is
             // a coin toss.

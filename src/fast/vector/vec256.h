@@ -38,6 +38,49 @@ template <typename T>
     return p;
 }
 
+// The shuffles that pack the 32-bit lanes of four pairs of bytes into the bytes they write,
+// by a row of three bits for each pair of bytes: bit 0 a single at the first, bit 1 one at
+// the second or a pair at the first, bit 2 a pair at either. The lane holds the pair's
+// entry in its low three bytes, and the first byte of the two in its top byte; without a
+// pair, the two bytes. They write at most thirteen bytes (a pair's second is no single):
+// the last byte of a row is the count, which its shuffle only writes past them.
+struct slot_pack_table {
+    alignas(16) std::uint8_t rows[4096][16];
+};
+
+constexpr slot_pack_table make_slot_pack_table()
+{
+    slot_pack_table table{};
+    for (unsigned row = 0; row < 4096; ++row) {
+        unsigned n = 0;
+        const auto put = [&](unsigned byte) {
+            if (n < 15)
+                table.rows[row][n++] = static_cast<std::uint8_t>(byte);
+        };
+        for (unsigned slot = 0; slot < 4; ++slot) {
+            const unsigned bits = row >> (3 * slot) & 7;
+            const unsigned lane = 4 * slot;
+            if ((bits & 4) != 0) {
+                if ((bits & 3) == 1)  // a single, then the pair from the second
+                    put(lane + 3);
+                for (unsigned b = 0; b < 3; ++b)
+                    put(lane + b);
+            } else {
+                if ((bits & 1) != 0)
+                    put(lane);
+                if ((bits & 2) != 0)
+                    put(lane + 1);
+            }
+        }
+        table.rows[row][15] = static_cast<std::uint8_t>(n);
+        for (; n < 15; ++n)
+            table.rows[row][n] = 0x80;  // a zero byte
+    }
+    return table;
+}
+
+inline constexpr slot_pack_table slot_packs = make_slot_pack_table();
+
 struct vec256 {
     using reg = __m256i;
     using mask = std::uint32_t;     // a bit per byte
@@ -185,6 +228,75 @@ struct vec256 {
             _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xF0))), _mm256_set1_epi8(static_cast<char>(0xE0)))));
         const std::uint32_t not_lead = ~is_lead & lead_places;
         return static_cast<unsigned>(std::popcount(((not_lead & (0 - not_lead)) - 1) & lead_places));
+    }
+
+    // Looks up the entry of table for the pair at each byte of firsts in the 32 bytes at src,
+    // read as a little-endian index, and stores the low three bytes of each, and each byte of
+    // singles as it is, one after the other at out, in the order of the bytes; returns the
+    // end. The other bytes are left out. False in has_all where an entry of a pair has not
+    // all of `bits`. Reads 33 bytes at src and writes 64 at out.
+    [[gnu::always_inline]] static std::uint8_t* put_singles_and_pairs(const std::uint8_t* src, mask singles,
+                                                                     mask firsts, const std::uint32_t* table,
+                                                                     std::uint32_t bits, std::uint8_t* out,
+                                                                     bool& has_all)
+    {
+        const auto* entries = reinterpret_cast<const int*>(table);
+        const __m256i v = load(src);
+        const __m256i next = load(src + 1);
+        // Bytes 2k and 2k+1 hold at most one first byte of a pair, so sixteen lookups do: each
+        // by the two bytes from 2k, or from 2k+1 where that is the first. Bit 2k or 2k+1 of
+        // firsts, moved to the top bit of its lane, the one the lookup and the choice read.
+        const __m256i spread = _mm256_set1_epi32(static_cast<int>(firsts));
+        const __m256i low_odd = _mm256_sllv_epi32(spread, _mm256_setr_epi32(30, 28, 26, 24, 22, 20, 18, 16));
+        const __m256i high_odd = _mm256_sllv_epi32(spread, _mm256_setr_epi32(14, 12, 10, 8, 6, 4, 2, 0));
+        const __m256i low_pairs = _mm256_or_si256(
+            low_odd, _mm256_sllv_epi32(spread, _mm256_setr_epi32(31, 29, 27, 25, 23, 21, 19, 17)));
+        const __m256i high_pairs =
+            _mm256_or_si256(high_odd, _mm256_sllv_epi32(spread, _mm256_setr_epi32(15, 13, 11, 9, 7, 5, 3, 1)));
+        // Where a pair's lookup is not made, the lane keeps its two bytes.
+        const __m256i low_bytes = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v));
+        const __m256i high_bytes = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1));
+        const __m256i low_index = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(low_bytes),
+                             _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(next))),
+                             _mm256_castsi256_ps(low_odd)));
+        const __m256i high_index = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(high_bytes),
+                             _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(next, 1))),
+                             _mm256_castsi256_ps(high_odd)));
+        const __m256i low = _mm256_mask_i32gather_epi32(low_bytes, entries, low_index, low_pairs, 4);
+        const __m256i high = _mm256_mask_i32gather_epi32(high_bytes, entries, high_index, high_pairs, 4);
+        // The test of the bits, in the lanes of pairs only: all ones in the others.
+        const __m256 ones = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        const __m256 low_tested = _mm256_blendv_ps(ones, _mm256_castsi256_ps(low), _mm256_castsi256_ps(low_pairs));
+        const __m256 high_tested = _mm256_blendv_ps(ones, _mm256_castsi256_ps(high), _mm256_castsi256_ps(high_pairs));
+        has_all &= _mm256_testc_si256(_mm256_castps_si256(_mm256_and_ps(low_tested, high_tested)),
+                                      _mm256_set1_epi32(static_cast<int>(bits))) != 0;
+        // The first byte of the two in the top byte, where a pair from the second leaves it.
+        const __m256i top = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m256i lanes[2] = {_mm256_blendv_epi8(low, _mm256_slli_epi32(low_bytes, 24), top),
+                                  _mm256_blendv_epi8(high, _mm256_slli_epi32(high_bytes, 24), top)};
+        // The rows of the four groups of four pairs of bytes, each in sixteen bits with the
+        // row in bits 4..15: its offset in the table.
+        constexpr std::uint64_t even = 0x55555555u;
+        const std::uint64_t first_singles = _pext_u64(singles, even);
+        const std::uint64_t second_bits = _pext_u64(singles >> 1 | firsts, even);
+        const std::uint64_t pair_bits = _pext_u64(firsts | firsts >> 1, even);
+        constexpr std::uint64_t slot_bit = 0x2490249024902490u;  // bits 4, 7, 10 and 13 of each
+        const std::uint64_t offsets = _pdep_u64(first_singles, slot_bit) | _pdep_u64(second_bits, slot_bit << 1) |
+                                      _pdep_u64(pair_bits, slot_bit << 2);
+        const auto* rows = reinterpret_cast<const std::uint8_t*>(slot_packs.rows);
+        const auto put = [&](__m128i four, unsigned group) {
+            const auto offset = static_cast<std::uint16_t>(offsets >> (16 * group));
+            const __m128i packed = _mm_shuffle_epi8(four, _mm_load_si128(reinterpret_cast<const __m128i*>(rows + offset)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+            out += rows[offset + 15];
+        };
+        put(_mm256_castsi256_si128(lanes[0]), 0);
+        put(_mm256_extracti128_si256(lanes[0], 1), 1);
+        put(_mm256_castsi256_si128(lanes[1]), 2);
+        put(_mm256_extracti128_si256(lanes[1], 1), 3);
+        return out;
     }
 
     // The bytes of v n back, with the last n bytes of before ahead of them.

@@ -1,0 +1,144 @@
+// The AVX2 operations that are no byte-wise step, against plain loops over the same bytes
+// and table: each row a block, which bytes are singles and which start pairs, and, where the
+// processor has AVX2, what the operation writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+#if !defined(TAVRIK_NO_VECTORS) && (defined(__x86_64__) || defined(_M_X64))
+#include "fast/vector/avx2_region.h"
+#include "fast/vector/processor.h"
+#include "fast/vector/vec256.h"
+
+namespace tavrik {
+namespace {
+
+// The operation in a function of its own compiled for AVX2, which the test calls only where
+// the processor has it.
+TAVRIK_AVX2_REGION_BEGIN
+[[gnu::noinline]] std::uint8_t* put_singles_and_pairs(const std::uint8_t* src, std::uint32_t singles,
+                                                      std::uint32_t firsts, const std::uint32_t* table,
+                                                      std::uint32_t bits, std::uint8_t* out, bool& has_all)
+{
+    return avx2::vec256::put_singles_and_pairs(src, singles, firsts, table, bits, out, has_all);
+}
+TAVRIK_AVX2_REGION_END
+
+using test::from_hex;
+using test::to_hex;
+
+constexpr std::uint32_t three_bytes = 3u << 24;
+
+// Entries with three bytes that tell their index apart, and some without the count of
+// three, as the pairs that write fewer bytes have.
+std::unique_ptr<std::uint32_t[]> pattern_table()
+{
+    auto table = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t i = 0; i < 0x10000; ++i) {
+        const std::uint32_t bytes = (i & 0xFF) | (i >> 8) << 8 | ((i * 7) & 0xFF) << 16;
+        table[i] = bytes | (i >> 8 == 0x7E ? 2u << 24 : three_bytes) | 2u << 26;
+    }
+    return table;
+}
+
+// What the operation must write: each single as it is, each pair its entry's low three
+// bytes; and whether every pair's entry had the count of three.
+std::string plain_singles_and_pairs(const std::string& block, std::uint32_t singles, std::uint32_t firsts,
+                                    const std::uint32_t* table, bool& has_all)
+{
+    std::string out;
+    for (unsigned i = 0; i < 32; ++i) {
+        if ((firsts >> i & 1) != 0) {
+            const auto index = static_cast<std::uint32_t>(static_cast<std::uint8_t>(block[i]) |
+                                                          static_cast<std::uint8_t>(block[i + 1]) << 8);
+            const std::uint32_t entry = table[index];
+            has_all &= (entry & three_bytes) == three_bytes;
+            for (unsigned b = 0; b < 3; ++b)
+                out += static_cast<char>(entry >> (8 * b));
+        } else if ((singles >> i & 1) != 0) {
+            out += block[i];
+        }
+    }
+    return out;
+}
+
+struct block_row {
+    const char* block;  // 33 bytes: the block and the one after it
+    std::uint32_t singles;
+    std::uint32_t firsts;
+};
+
+// Pairs at even and odd bytes, next to each other and apart, one across the block's end,
+// bytes left out (the second of a pair from the block before, a dropped 0x0D, bytes past a
+// stop), a pair whose entry has fewer bytes (81 7E).
+const block_row rows[] = {
+    {"41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54 55 56 57 58 59 5A 61 62 63 64 65 66 67",
+     0xFFFFFFFFu, 0},
+    {"88 9F 88 A0 88 A1 88 A2 88 A3 88 A4 88 A5 88 A6 88 A7 88 A8 88 A9 88 AA 88 AB 88 AC 88 AD 88 AE 41",
+     0, 0x55555555u},
+    {"41 88 9F 88 A0 88 A1 88 A2 88 A3 88 A4 88 A5 88 A6 88 A7 88 A8 88 A9 88 AA 88 AB 88 AC 88 AD 88 AE",
+     0x00000001u, 0xAAAAAAAAu},
+    {"41 0A 88 9F 42 43 82 A0 0D 0A 44 89 40 45 46 47 90 90 0A 48 93 FA 96 7B 49 4A 4B 8C 8E 0A 4C 4D 4E",
+     0xFFFFFEFFu, 0x08510844u},
+    {"9F 41 42 88 9F 43 81 7E 44 45 82 A0 82 A2 46 0A 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54 55 88 9F",
+     0xFFFFFFFEu, 0x80001448u},
+    {"30 31 32 33 88 9F 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E",
+     0x0000000Fu, 0x00000010u},
+};
+
+TEST(vec256_ops, put_singles_and_pairs_matches_plain_loop)
+{
+    if (!processor_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    const auto table = pattern_table();
+    std::vector<block_row> all(std::begin(rows), std::end(rows));
+    // And random blocks: pairs where bytes start them, the rest singles or left out.
+    std::mt19937 random(2029);
+    std::vector<std::string> random_blocks;
+    for (int round = 0; round < 2000; ++round) {
+        std::string block;
+        std::uint32_t singles = 0;
+        std::uint32_t firsts = 0;
+        for (unsigned i = 0; i < 33; ++i)
+            block += static_cast<char>(random() % 256);
+        for (unsigned i = 0; i < 32;) {
+            const unsigned kind = random() % 4;
+            if (kind < 2) {
+                firsts |= std::uint32_t{1} << i;
+                i += 2;
+            } else {
+                singles |= (kind == 2 ? std::uint32_t{1} : 0) << i;
+                ++i;
+            }
+        }
+        random_blocks.push_back(to_hex(block));
+        all.push_back({nullptr, singles, firsts});
+    }
+    std::size_t next_random = 0;
+    for (const block_row& row : all) {
+        const std::string block = row.block != nullptr ? from_hex(row.block) : from_hex(random_blocks[next_random++]);
+        ASSERT_EQ(block.size(), 33u);
+        const std::uint32_t firsts = row.firsts;
+        const std::uint32_t singles = row.singles & ~(firsts | firsts << 1);
+        bool expected_all = true;
+        const std::string expected = plain_singles_and_pairs(block, singles, firsts, table.get(), expected_all);
+        std::uint8_t out[128] = {};
+        bool has_all = true;
+        const std::uint8_t* end = put_singles_and_pairs(reinterpret_cast<const std::uint8_t*>(block.data()), singles,
+                                                        firsts, table.get(), three_bytes, out, has_all);
+        const std::string got(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
+        EXPECT_EQ(to_hex(got), to_hex(expected)) << "block " << to_hex(block) << ", singles " << std::hex << singles
+                                                 << ", firsts " << firsts;
+        EXPECT_EQ(has_all, expected_all) << "block " << to_hex(block);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
+#endif
