@@ -612,6 +612,14 @@ TEST(reencode_fast_path, runs_with_tabs_match_convert_line)
             file += a + from_hex("88") + "\t" + from_hex(pairs) + "\n";
         }
     }
+    // JIS: TAB in ASCII before and after a kanji run, before a line end, and inside a kanji
+    // run, which it ends.
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        const std::string a(pad % 37, 'a');
+        file += a + "\t" + from_hex("1B 24 42 30 21 1B 28 42") + "\tb\t" + from_hex("1B 24 42 30 21 1B 28 42") + "\n";
+        file += from_hex("1B 24 42 30 21 1B 28 42") + a + "\t\n";
+        file += a + from_hex("1B 24 42 30 21 09 30 21 1B 28 42") + "c\n";
+    }
     expect_stream_matches_lines(file);
 }
 

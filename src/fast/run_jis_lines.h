@@ -25,9 +25,9 @@ namespace line_runs {
 // Converts the blocks of a run of JIS lines from p.at on, in ASCII or, with p.kanji, in a
 // kanji run, and moves p past them; at a stop, sets stop. An escape stops a block, and the
 // blocks go on after it where it is one of the two sets (escaped_line, the start of the last
-// line with one, as take_jis_escape keeps it). A byte that is neither printable ASCII nor a
-// line end stops them, and in a kanji run a line end: in a kanji run they come between
-// pairs only.
+// line with one, as take_jis_escape keeps it). A byte that is neither printable ASCII, TAB
+// nor a line end stops them, and in a kanji run a TAB or a line end: in a kanji run they
+// come between pairs only.
 template <text_code to>
 [[gnu::always_inline]] inline block_end take_jis_blocks(const run_io& io, run_position& p, std::size_t& stop,
                                                         std::size_t& escaped_line)
@@ -60,8 +60,11 @@ template <text_code to>
                 const V::reg euc = V::or_(v, V::splat(0x80));
                 converted = to == code_euc ? euc : euc_to_sjis<V>(euc, V::first_at_second(euc), marks);
             } else {
+                // A TAB passes through as it is in every output code of these runs, and the
+                // detector steps over it: only the reader's state after it changes, to one in
+                // which printable ASCII still reads as itself.
                 const V::mask lfs = V::bits(V::equal(v, line_feed));
-                stops = ~(V::bits(V::within(v, 0x20, 0x7E)) | lfs) & V::all;
+                stops = ~(V::bits(V::or_(V::within(v, 0x20, 0x7E), V::equal(v, tab))) | lfs) & V::all;
                 // Without a branch where the block has no stop, which is a coin toss.
                 const auto before_stop = static_cast<V::mask>((std::uint64_t{1} << first_of(stops)) - 1);
                 const V::mask line_ends = lfs & before_stop;
