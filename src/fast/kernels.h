@@ -71,8 +71,9 @@ struct fast_kernels {
     // What the report of a run of UTF-8 lines sees of in[0..n), lead the byte asked for.
     // Null where the level has no UTF-8 blocks.
     utf8_run_bytes (*glance_at_utf8_bytes)(const std::uint8_t* in, std::size_t n, std::uint8_t lead) = nullptr;
-    // The '?' of in[0..n), for the same report; null where the level has no runs.
-    std::size_t (*count_questions)(const std::uint8_t* in, std::size_t n) = nullptr;
+    // The bytes b of in[0..n), for the report: the '?' of a run's output, the lines of
+    // plain ASCII. Null where the level has no runs.
+    std::size_t (*count_byte)(const std::uint8_t* in, std::size_t n, std::uint8_t b) = nullptr;
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {

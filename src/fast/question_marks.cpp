@@ -55,10 +55,10 @@ std::size_t ascii_questions(std::string_view output, text_code output_code)
 {
     if (output_code == code_jis)
         return jis_ascii_questions(output);
-    const auto count = active_kernels().count_questions;
+    const auto count = active_kernels().count_byte;
     if (count == nullptr)
         return static_cast<std::size_t>(std::count(output.begin(), output.end(), '?'));
-    return count(reinterpret_cast<const std::uint8_t*>(output.data()), output.size());
+    return count(reinterpret_cast<const std::uint8_t*>(output.data()), output.size(), '?');
 }
 
 }  // namespace tavrik

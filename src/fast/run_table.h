@@ -62,7 +62,7 @@ constexpr fast_kernels with_runs(fast_kernels kernels)
     kernels.count_marked_lines[0] = count_marked_lines<false>;
     kernels.count_marked_lines[1] = count_marked_lines<true>;
     kernels.glance_at_utf8_bytes = glance_of_level<level_has_utf8_blocks>();
-    kernels.count_questions = count_questions;
+    kernels.count_byte = count_byte;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);
     fill_runs_from<code_euc>(kernels);

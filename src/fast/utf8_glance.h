@@ -1,4 +1,5 @@
-// For the report of a run of UTF-8 lines (fast/question_marks.h): its '?', and whether it
+// For the report: the count of a byte; and for that of a run of UTF-8 lines
+// (fast/question_marks.h), its '?', and whether it
 // holds a byte that breaks UTF-8 (a character cut short by its line end among them, and
 // the broken bytes the detector lets a UTF-8 line hold), a control that may make a line
 // no text, or a lead byte asked for, a block at a time. Written over the vector type V;
@@ -64,14 +65,16 @@ constexpr utf8_run_bytes (*glance_of_level())(const std::uint8_t*, std::size_t, 
         return nullptr;
 }
 
-// The '?' of p[0..n).
-[[gnu::noinline]] inline std::size_t count_questions(const std::uint8_t* p, std::size_t n)
+// The bytes b of p[0..n): the '?' of a run's output, the line ends of plain ASCII lines.
+[[gnu::noinline]] inline std::size_t count_byte(const std::uint8_t* p, std::size_t n, std::uint8_t b)
 {
-    std::size_t questions = 0;
+    std::size_t count = 0;
     std::size_t i = 0;
-    for (; n - i >= V::bytes; i += V::bytes)
-        questions += static_cast<std::size_t>(std::popcount(V::bits(V::equal(V::load(p + i), '?'))));
+    for (; n - i >= 2 * V::bytes; i += 2 * V::bytes) {
+        const auto first = static_cast<std::size_t>(std::popcount(V::bits(V::equal(V::load(p + i), b))));
+        count += first + static_cast<std::size_t>(std::popcount(V::bits(V::equal(V::load(p + i + V::bytes), b))));
+    }
     for (; i < n; ++i)
-        questions += p[i] == '?' ? 1 : 0;
-    return questions;
+        count += p[i] == b ? 1 : 0;
+    return count;
 }
