@@ -77,9 +77,9 @@ line_report::line_class line_report::class_of(text_code detected)
 
 void line_report::count_plain(std::string_view lines)
 {
-    const auto count_marked = active_kernels().count_marked_lines[0];
-    const std::size_t n = count_marked != nullptr
-                              ? count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()).lines
+    const auto count_byte = active_kernels().count_byte;
+    const std::size_t n = count_byte != nullptr
+                              ? count_byte(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size(), '\n')
                               : static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
     counts_[ascii] += n;
     line_ += n;
