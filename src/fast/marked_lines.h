@@ -15,36 +15,47 @@ inline void count_marked_bits(std::uint64_t lfs, std::uint64_t marked, marked_li
     carry = (with_marks < marked ? 1 : 0) | (sum < with_marks ? 1 : 0);
 }
 
-// The masks of the 64 bytes at p, a block at a time.
+// The masks of the 64 bytes at p, a block at a time: line ends, and marked bytes.
 template <bool esc>
-[[gnu::always_inline]] inline void count_marked_64(const std::uint8_t* p, marked_lines& counted, std::uint64_t& carry)
+[[gnu::always_inline]] inline void masks_of_64(const std::uint8_t* p, std::uint64_t& lfs, std::uint64_t& marked)
 {
-    std::uint64_t lfs = 0;
-    std::uint64_t marked = 0;
+    lfs = 0;
+    marked = 0;
     for (unsigned k = 0; k < 64 / V::bytes; ++k) {
         const V::reg v = V::load(p + k * V::bytes);
         lfs |= static_cast<std::uint64_t>(V::bits(V::equal(v, line_feed))) << (k * V::bytes);
         marked |= static_cast<std::uint64_t>(esc ? V::bits(V::equal(v, 0x1B)) : V::bits(v)) << (k * V::bytes);
     }
-    count_marked_bits(lfs, marked, counted, carry);
 }
 
 // The lines of p[0..n), which ends in a 0x0A, and those with a marked byte: ESC with esc,
 // else a byte from 0x80 up, 64 bytes a step. The last bytes, which fill no step, are read
-// from a copy padded with zeros (neither line ends nor marked), as runs are often short.
+// with the bytes before them, whose bits are then shifted out; in a stretch shorter than a
+// step, from a copy padded with zeros (neither line ends nor marked).
 template <bool esc>
 [[gnu::noinline]] inline marked_lines count_marked_lines(const std::uint8_t* p, std::size_t n)
 {
     static_assert(64 % V::bytes == 0);
     marked_lines counted;
     std::uint64_t carry = 0;  // 1 while the line so far has a marked byte
+    std::uint64_t lfs;
+    std::uint64_t marked;
     std::size_t i = 0;
-    for (; n - i >= 64; i += 64)
-        count_marked_64<esc>(p + i, counted, carry);
-    if (i < n) {
-        std::uint8_t last[64] = {};
-        std::memcpy(last, p + i, n - i);
-        count_marked_64<esc>(last, counted, carry);
+    for (; n - i >= 64; i += 64) {
+        masks_of_64<esc>(p + i, lfs, marked);
+        count_marked_bits(lfs, marked, counted, carry);
     }
+    if (i == n)
+        return counted;
+    if (n >= 64) {
+        masks_of_64<esc>(p + n - 64, lfs, marked);
+        const std::size_t seen = 64 - (n - i);  // bytes counted already
+        count_marked_bits(lfs >> seen, marked >> seen, counted, carry);
+        return counted;
+    }
+    std::uint8_t last[64] = {};
+    std::memcpy(last, p, n);
+    masks_of_64<esc>(last, lfs, marked);
+    count_marked_bits(lfs, marked, counted, carry);
     return counted;
 }
