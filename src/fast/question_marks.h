@@ -1,5 +1,5 @@
 // For the report of a run of UTF-8 lines: its '?' in, its '?' out, and the bytes that
-// leave its lines to be counted one by one, each stretch in one pass the compiler vectorizes.
+// leave its lines to be counted one by one, by a vector pass of the level (utf8_glance.h).
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,9 @@
-// For the report: the count of a byte; and for that of a run of UTF-8 lines
-// (fast/question_marks.h), its '?', and whether it
-// holds a byte that breaks UTF-8 (a character cut short by its line end among them, and
-// the broken bytes the detector lets a UTF-8 line hold), a control that may make a line
-// no text, or a lead byte asked for, a block at a time. Written over the vector type V;
-// included by each vector level's file inside its namespace, after the runs and
-// utf8_check.h.
+// For the report, a block at a time: the count of a byte; and for a run of UTF-8 lines
+// (fast/question_marks.h), its '?', and whether it holds a byte that breaks UTF-8 (a
+// character cut short by its line end among them, and the broken bytes the detector lets a
+// UTF-8 line hold), a control that may make a line no text, or a lead byte asked for.
+// Written over the vector type V; included by each vector level's file inside its
+// namespace, after the runs (and utf8_check.h, where the level has it).
 //
 // Rules restated here, and where each is stated:
 //   the controls that leave a line text: TAB, LF,
