@@ -257,6 +257,27 @@ std::string shipped_text()
     return text;
 }
 
+// UTF-8 text in long runs, each with one line that holds a fault or a byte that the count
+// of a whole run must not pass over: no JIS code, none in Shift JIS (JIS X 0212), none in
+// EUC-JP and JIS (user-defined), U+FFFD, '?' and its full-width form, a character cut
+// short, a broken byte, a TAB, a control, a CR LF, half-width katakana with a sound mark.
+std::string utf8_runs_text()
+{
+    const char* const odd_lines[] = {
+        "E3 81 82 F0 9F 98 80", "E4 B8 82 E3 81 82", "EE 80 80", "E3 81 82 EF BF BD", "3F E3 81 82 3F",
+        "EF BC 9F E3 81 82", "E3 81 82 E3 81", "E3 81 82 80 61", "61 09 E3 81 82", "E3 81 82 0D",
+        "E3 81 82 01", "EF BD B6 EF BE 9E", "E3 81 82 E4 B8 82 EE 80 80 3F",
+    };
+    const std::string file = read_file(fs::path(TAVRIK_SOURCE_DIR) / "tests/data/text.utf8.txt");
+    std::string text;
+    for (const char* odd : odd_lines) {
+        for (int i = 0; i < 160; ++i)  // more than a run takes, so that most hold one odd line
+            text += file;
+        text += from_hex(odd) + "\n";
+    }
+    return text;
+}
+
 // The lines of the input as the text-mode rules cut it, stated on their own.
 std::vector<std::string> text_mode_lines(const std::string& bytes)
 {
@@ -316,7 +337,7 @@ TEST_F(report, counts_are_the_reference_loops)
     for (int i = 0; i < 200000; ++i)
         random_bytes += random() % 2 ? common[random() % common.size()] : static_cast<char>(random() % 256);
     std::replace(random_bytes.begin(), random_bytes.end(), '\x1A', 'z');
-    const std::string inputs[] = {random_bytes, noisy(shipped_text(), 7), shipped_text()};
+    const std::string inputs[] = {random_bytes, noisy(shipped_text(), 7), shipped_text(), utf8_runs_text()};
     const char* names[] = {"JIS", "Shift JIS", "EUC-JP", "UTF-8"};
     const text_code outputs[] = {code_jis, code_sjis, code_euc, code_utf8};
     const char* flags[] = {"-j", "-s", "-e", "-u"};
@@ -350,8 +371,10 @@ TEST_F(report, counts_are_the_reference_loops)
                                          << got.substr(differ - std::min<std::size_t>(differ, 40), 120) << "\nexpected:\n"
                                          << expected.substr(differ - std::min<std::size_t>(differ, 40), 120);
             EXPECT_TRUE(result.out == replaced) << "the replaced output differs from the reference's";
-            // Without rows the lines of runs are counted a run at a time, to the same summary.
+            // Without rows the lines of runs are counted a run at a time, to the same summary,
+            // with broken bytes replaced or passed through.
             EXPECT_EQ(run({"--report", "--replace", flags[o], "in"}).err, result.err);
+            EXPECT_EQ(run({"--report", flags[o], "in"}).err, run({"--report=rows", flags[o], "in"}).err);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/code_char.h"
+#include "fast/question_marks.h"
 #include "fast/run_extent.h"
 
 namespace tavrik {
@@ -67,6 +68,12 @@ struct fast_kernels {
     // with esc an ESC: where the level has runs of two-byte lines, the report counts the
     // lines of each run so. Null where it has none.
     marked_lines (*count_marked_lines[2])(const std::uint8_t* in, std::size_t n);
+    // What the report of a run of UTF-8 lines sees of in[0..n), lead the byte asked for.
+    // Null where the level has no UTF-8 blocks.
+    utf8_run_bytes (*glance_at_utf8_bytes)(const std::uint8_t* in, std::size_t n, std::uint8_t lead) = nullptr;
+    // The bytes b of in[0..n), for the report: the '?' of a run's output, the lines of
+    // plain ASCII. Null where the level has no runs.
+    std::size_t (*count_byte)(const std::uint8_t* in, std::size_t n, std::uint8_t b) = nullptr;
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {

@@ -47,7 +47,8 @@ std::unique_ptr<std::uint8_t[]> build_fault_table()
     for (std::uint32_t pair = 0; pair < 0x10000; ++pair) {
         const std::uint8_t bytes[Reading::look_ahead + 1] = {static_cast<std::uint8_t>(pair), static_cast<std::uint8_t>(pair >> 8)};
         table[pair] = uncovered;
-        if (!Reading::pair_table_covers(bytes[0]))
+        // The walk steps over bytes below 0x80 without a lookup.
+        if (bytes[0] < 0x80 || !Reading::pair_table_covers(bytes[0]))
             continue;
         const step_faults step = faults_of_step<Reading, Writer>(bytes);
         if (step.used <= 2)

@@ -14,6 +14,7 @@ constexpr bool runs_pay(text_code from, text_code to)
 }
 
 #include "fast/marked_lines.h"
+#include "fast/utf8_glance.h"
 
 // The run for each from, to, must_settle and crlf.
 template <text_code from, text_code to, bool must_settle, bool crlf>
@@ -60,6 +61,8 @@ constexpr fast_kernels with_runs(fast_kernels kernels)
     kernels.has_runs = true;
     kernels.count_marked_lines[0] = count_marked_lines<false>;
     kernels.count_marked_lines[1] = count_marked_lines<true>;
+    kernels.glance_at_utf8_bytes = glance_of_level<level_has_utf8_blocks>();
+    kernels.count_byte = count_byte;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);
     fill_runs_from<code_euc>(kernels);

@@ -10,6 +10,7 @@
 #include "front/convert_line.h"
 #include "fast/kernels.h"
 #include "fast/line_faults_table.h"
+#include "fast/question_marks.h"
 
 namespace tavrik {
 
@@ -76,9 +77,9 @@ line_report::line_class line_report::class_of(text_code detected)
 
 void line_report::count_plain(std::string_view lines)
 {
-    const auto count_marked = active_kernels().count_marked_lines[0];
-    const std::size_t n = count_marked != nullptr
-                              ? count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()).lines
+    const auto count_byte = active_kernels().count_byte;
+    const std::size_t n = count_byte != nullptr
+                              ? count_byte(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size(), '\n')
                               : static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
     counts_[ascii] += n;
     line_ += n;
@@ -155,6 +156,8 @@ bool may_be_no_text(std::string_view line)
 
 void line_report::count_run(text_code from, std::string_view lines, std::string_view output)
 {
+    if (from == code_utf8 && rows_ == nullptr && count_utf8_run_at_once(lines, output))
+        return;
     const auto count_marked = active_kernels().count_marked_lines[from == code_jis ? 1 : 0];
     if (from == code_utf8 || rows_ != nullptr || count_marked == nullptr) {
         count_run_lines(from, lines, output);
@@ -196,6 +199,27 @@ void line_report::count_run(text_code from, std::string_view lines, std::string_
         --counts_[class_of(of_run_code(from, line) ? from : code_ascii)];
         count_line_numbered(line, first + line_index + 1);
     }
+}
+
+// Lines of a UTF-8 run with no byte that breaks UTF-8 (the detector lets a UTF-8 line hold
+// a few) hold no broken byte. A character with no code in the output is written as '?'
+// (but the user-defined ones in EUC-JP and JIS, which make the glance unsure), and nothing
+// else writes a '?' that was not one: with as many '?' out as in, no line has a fault.
+// UTF-8 output has a code for every character of a UTF-8 line. A run with a control, or
+// with a fault, is counted line by line.
+bool line_report::count_utf8_run_at_once(std::string_view lines, std::string_view output)
+{
+    const auto count_marked = active_kernels().count_marked_lines[0];
+    if (count_marked == nullptr)
+        return false;
+    const utf8_glance glance = glance_at_utf8_run(lines, output_code_);
+    if (glance.unsure || (output_code_ != code_utf8 && glance.questions != ascii_questions(output, output_code_)))
+        return false;
+    const marked_lines counted = count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size());
+    counts_[utf8] += counted.marked;
+    counts_[ascii] += counted.lines - counted.marked;
+    line_ += counted.lines;
+    return true;
 }
 
 void line_report::count_unchanged_utf8(std::string_view lines)

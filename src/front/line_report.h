@@ -65,6 +65,7 @@ private:
     void count_read_line(std::string_view line, std::size_t number, text_code detected, text_code code);
     void count_run_lines(text_code from, std::string_view lines, std::string_view output);
     void count_utf8_run(std::string_view lines);
+    bool count_utf8_run_at_once(std::string_view lines, std::string_view output);
     void put_row(std::size_t line, text_code detected, text_code code, std::size_t broken, std::size_t no_code);
 
     text_code output_code_;
