@@ -32,13 +32,6 @@ inline constexpr std::uint32_t ascii_in_word = 0x1B | std::uint32_t{'('} << 8 | 
 // block's output, which is no output until written again.
 inline constexpr int switches_without_branch = 2;
 
-// The first bit of m, V::bytes for none, counted past a bit set above the block: a count
-// of zeros that needs no branch for none.
-[[gnu::always_inline]] inline unsigned first_of(V::mask m)
-{
-    return static_cast<unsigned>(std::countr_zero(std::uint64_t{m} | std::uint64_t{1} << V::bytes));
-}
-
 // How many of the switches of a block lie below its byte i, i up to V::bytes, by a mask
 // that needs no branch for V::bytes; a larger i, taken modulo 64, counts some.
 [[gnu::always_inline]] inline int switches_below(V::mask switches, unsigned i)

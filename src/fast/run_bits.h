@@ -19,6 +19,15 @@ constexpr unsigned first_bit(V::mask m)
         return static_cast<unsigned>(std::countr_zero(m | V::mask{1} << V::bytes));
 }
 
+// first_bit counted past a bit set above the block, which needs no branch for none: for
+// masks where none is a coin toss (a block's switches of set, the stops of JIS blocks).
+// Where none is the rule, as for the stops of two-byte blocks, the branch of first_bit
+// predicts and costs less.
+[[gnu::always_inline]] inline unsigned first_of(V::mask m)
+{
+    return static_cast<unsigned>(std::countr_zero(std::uint64_t{m} | std::uint64_t{1} << V::bytes));
+}
+
 // The byte after the last line end of the block at `at`, lfs its line ends (not 0).
 constexpr std::size_t after_last_line_end(std::size_t at, V::mask lfs)
 {
