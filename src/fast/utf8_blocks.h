@@ -191,16 +191,15 @@ template <text_code to>
                 fits = span_fits(at + V::bytes);
             }
             if (line_so_far_plain && !V::any(V::or_(block.errors, unusual)) && fits) {
+                // Whether a block has a line end is a coin toss on short lines: no branch
+                // on it.
                 const V::mask ends = V::bits(block.line_ends);
-                const auto last_end = static_cast<unsigned>(std::bit_width(ends));  // 0 without one
-                if (ends != 0) {
-                    // Its lines with 8-bit bytes have a long lead: UTF-8, none ambiguous.
-                    context.after_utf8 |= (line & some_8_bit) != 0 || (highs & bits_below(last_end)) != 0;
-                    line_start = at + last_end;
-                    line = 0;
-                }
-                if ((V::seconds{highs} >> last_end) != 0)
-                    line = some_8_bit | long_lead;
+                const unsigned last_end = width_of_bits(ends);  // 0 without one
+                // Its lines with 8-bit bytes have a long lead: UTF-8, none ambiguous.
+                context.after_utf8 |= (ends != 0) & (((line & some_8_bit) != 0) | ((highs & bits_below(last_end)) != 0));
+                pass_line_ends(line_start, at, ends);
+                line = ends != 0 ? 0 : line;
+                line = (V::seconds{highs} >> last_end) != 0 ? some_8_bit | long_lead : line;
                 at += V::bytes;
                 continue;
             }
