@@ -1,8 +1,9 @@
 // The AVX2 operations that are no byte-wise step, against plain loops over the same bytes
-// and table: each row a block, which bytes are singles and which start pairs, and, where the
-// processor has AVX2, what the operation writes.
+// and table: each row a block (with, for the pairs, which bytes are singles and which start
+// pairs), and, where the processor has AVX2, what the operation writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -27,6 +28,15 @@ TAVRIK_AVX2_REGION_BEGIN
                                                       std::uint32_t bits, std::uint8_t* out, bool& has_all)
 {
     return avx2::vec256::put_singles_and_pairs(src, singles, firsts, table, bits, out, has_all);
+}
+[[gnu::noinline]] unsigned put_three_byte_pairs(const std::uint8_t* p, const std::uint32_t* table, std::uint32_t bits,
+                                                std::uint32_t wanted, std::uint8_t* out, unsigned& count)
+{
+    return avx2::vec256::put_three_byte_pairs(p, table, bits, wanted, out, count);
+}
+[[gnu::noinline]] unsigned three_byte_code_points(const std::uint8_t* p, std::uint16_t* code_points)
+{
+    return avx2::vec256::three_byte_code_points(p, code_points);
 }
 TAVRIK_AVX2_REGION_END
 
@@ -136,6 +146,104 @@ TEST(vec256_ops, put_singles_and_pairs_matches_plain_loop)
         EXPECT_EQ(to_hex(got), to_hex(expected)) << "block " << to_hex(block) << ", singles " << std::hex << singles
                                                  << ", firsts " << firsts;
         EXPECT_EQ(has_all, expected_all) << "block " << to_hex(block);
+    }
+}
+
+// Entries by code point, as the code point tables lay them out: two bytes in set 1, but the
+// marks and half-width katakana (no step: 0), some of one byte and some in set 2.
+constexpr std::uint32_t pair_bits = 3u << 24 | 3u << 26 | 7u << 28;
+constexpr std::uint32_t pair_in_set_1 = 2u << 24 | 3u << 26 | 1u << 28;
+
+std::unique_ptr<std::uint32_t[]> code_point_pattern_table()
+{
+    auto table = std::make_unique<std::uint32_t[]>(0x10000);
+    for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+        const std::uint32_t bytes = (cp & 0xFF) | ((cp >> 8) ^ 0x5A) << 8 | 0x3Fu << 16;
+        const std::uint32_t length = cp % 97 == 0 ? 1 : 2;
+        const std::uint32_t set = cp % 89 == 0 ? 2 : 1;
+        table[cp] = (cp == 0x3099 || cp == 0x309A || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 0 : bytes | length << 24 | 3u << 26 | set << 28;
+    }
+    return table;
+}
+
+// The characters of three bytes from the start, up to ten, by a plain decoding; the count of
+// those from the first whose entries have the bits wanted, and the two bytes of each.
+std::vector<std::uint32_t> plain_three_byte_code_points(const std::string& bytes)
+{
+    std::vector<std::uint32_t> code_points;
+    for (std::size_t i = 0; code_points.size() < 10 && (static_cast<std::uint8_t>(bytes[i]) & 0xF0) == 0xE0; i += 3) {
+        const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + k])); };
+        code_points.push_back((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
+    }
+    return code_points;
+}
+
+// Kanji (E6 97 A5), kana with a combining sound mark (E3 82 99), half-width katakana
+// (EF BD B6), a code point whose entry has one byte (U+3080 = 97 * 128: E3 82 80), one in
+// set 2 (U+5900 = 89 * 256: E5 A4 80), and runs ended by ASCII, LF, a lead of two or four
+// bytes, a character across the two halves (bytes 12..17) of the block, the ends of the
+// ranges of leads E0..EF.
+const char* const three_byte_rows[] = {
+    "E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 41",
+    "E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC 41 E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5",
+    "E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 0A E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5",
+    "E3 81 8B E3 82 99 E3 81 AF E3 82 9A E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 41",
+    "E6 97 A5 EF BD B6 EF BE 9E E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 41",
+    "E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E3 82 80 41",
+    "E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E5 A4 80 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 41",
+    "E6 97 A5 E6 97 A5 C3 A9 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 41 41",
+    "E6 97 A5 F0 9F 98 80 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 41 41 41",
+    "41 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5 E6 97 A5",
+    "E0 A0 80 ED 9F BF EF BF BD E1 80 80 EC BF BF EE 80 80 EF BF BF E0 BF BF ED 80 80 EF 80 80 0A",
+};
+
+TEST(vec256_ops, three_byte_steps_match_plain_decoding)
+{
+    if (!processor_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    const auto table = code_point_pattern_table();
+    std::vector<std::string> blocks;
+    for (const char* const row : three_byte_rows)
+        blocks.push_back(from_hex(row));
+    // And random blocks of characters of three bytes with a byte of another kind among them.
+    std::mt19937 random(3099);
+    for (int round = 0; round < 2000; ++round) {
+        std::string block;
+        while (block.size() < 31) {
+            if (random() % 12 == 0) {
+                const char others[] = {'A', '\n', '\xC3', '\xF0', '\x80'};
+                block += others[random() % std::size(others)];
+            } else {
+                block += static_cast<char>(0xE0 | random() % 16);
+                block += static_cast<char>(0x80 | random() % 64);
+                block += static_cast<char>(0x80 | random() % 64);
+            }
+        }
+        blocks.push_back(block.substr(0, 31));
+    }
+    for (const std::string& block : blocks) {
+        ASSERT_GE(block.size(), 31u);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(block.data());
+        const std::vector<std::uint32_t> code_points = plain_three_byte_code_points(block);
+        std::string expected;
+        unsigned expected_passed = 0;
+        while (expected_passed < code_points.size() && (table[code_points[expected_passed]] & pair_bits) == pair_in_set_1) {
+            const std::uint32_t entry = table[code_points[expected_passed++]];
+            expected += static_cast<char>(entry & 0xFF);
+            expected += static_cast<char>(entry >> 8 & 0xFF);
+        }
+        std::uint16_t decoded[13] = {};
+        const unsigned decoded_count = three_byte_code_points(p, decoded);
+        EXPECT_EQ(decoded_count, code_points.size()) << to_hex(block);
+        for (std::size_t i = 0; i < std::min<std::size_t>(decoded_count, code_points.size()); ++i)
+            EXPECT_EQ(decoded[i], code_points[i]) << "character " << i << " of " << to_hex(block);
+        std::uint8_t out[32] = {};
+        unsigned count = 99;
+        const unsigned passed = put_three_byte_pairs(p, table.get(), pair_bits, pair_in_set_1, out, count);
+        EXPECT_EQ(count, code_points.size()) << to_hex(block);
+        EXPECT_EQ(passed, expected_passed) << to_hex(block);
+        const std::string got(reinterpret_cast<const char*>(out), 2 * std::min(passed, 10u));
+        EXPECT_EQ(to_hex(got), to_hex(expected)) << "block " << to_hex(block);
     }
 }
 

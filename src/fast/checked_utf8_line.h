@@ -22,7 +22,9 @@ using checked_line_writer = std::conditional_t<to == code_jis, jis_steps, std::c
 // and it ends before the character before it, which may fold it in (put_utf8_run takes the
 // same step back). Where the vector type decodes them, ten at a time while readable_end is
 // 31 bytes on or more. For a writer with a shift state, mostly an entry consumes three
-// bytes (it is no reader_step) and is in the set already current: one compare tells both.
+// bytes (it is no reader_step) and is in the set already current: one compare tells both,
+// for the ten at once where the vector type gathers. Shift JIS and EUC-JP keep a lookup
+// per character: their compares mispredict less than the gathers cost.
 template <typename Writer, typename W = V>
 [[gnu::always_inline]] inline const std::uint8_t* put_checked_three_bytes(const std::uint8_t* at, const std::uint8_t* end,
                                                                          const std::uint8_t* readable_end,
@@ -64,7 +66,34 @@ template <typename Writer, typename W = V>
         at += 3;
         return true;
     };
-    if constexpr (W::decodes_three_bytes) {
+    if constexpr (W::decodes_three_bytes && W::gathers && has_shift_state<Writer>) {
+        // JIS: ten at a time where all of them write two bytes in the current set, which
+        // spares a compare per character that a set switch mispredicts. The first goes by
+        // its own step, as it may switch the set; after ten, one that does not write two
+        // bytes in the current set goes by its own step, and those after it start the
+        // next ten.
+        constexpr std::uint32_t pair_bits = usual_bits | 3u << length_shift;
+        if (readable_end - at >= 31 && !put(utf8_code_point(at, 3))) {
+            out.at = run_out.at;
+            return at;
+        }
+        while (readable_end - at >= 31) {
+            unsigned count = 0;
+            const unsigned passed = W::put_three_byte_pairs(at, table, pair_bits, usual | 2u << length_shift, run_out.at, count);
+            run_out.at += 2 * count;
+            at += 3 * count;
+            if (passed != count) [[unlikely]] {
+                run_out.at -= 2 * (count - passed);
+                at -= 3 * (count - passed);
+                if (!put(utf8_code_point(at, 3))) {
+                    out.at = run_out.at;
+                    return at;
+                }
+            } else if (count < 10) {
+                break;
+            }
+        }
+    } else if constexpr (W::decodes_three_bytes) {
         while (readable_end - at >= 31) {
             std::uint16_t code_points[13];
             const unsigned count = W::three_byte_code_points(at, code_points);

@@ -3,6 +3,7 @@
 // without the instructions: its functions are compiled for AVX2 (avx2_region.h).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,7 @@ struct vec256 {
     static constexpr mask all = ~0u;
     static constexpr bool gathers = true;  // put_low_three_bytes
     static constexpr bool looks_up = true;  // lookup, by a byte shuffle
-    static constexpr bool decodes_three_bytes = true;  // three_byte_code_points
+    static constexpr bool decodes_three_bytes = true;  // three_byte_code_points, put_three_byte_pairs
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -206,6 +207,52 @@ struct vec256 {
     // at p, writes 13 entries at code_points.
     [[gnu::always_inline]] static unsigned three_byte_code_points(const std::uint8_t* p, std::uint16_t* code_points)
     {
+        __m256i decoded;
+        const unsigned count = decode_three_bytes(p, decoded);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points), _mm256_castsi256_si128(decoded));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points + 5), _mm256_extracti128_si256(decoded, 1));
+        return count;
+    }
+
+    // Decodes the characters of three bytes at p as three_byte_code_points does, looks up
+    // the entry of table for each code point and stores the low two bytes of each, one
+    // after the other, at out. Returns how many of them, from the first, have an entry whose
+    // `bits` are `wanted`, and puts their count in count. Only those have their bytes in
+    // place; the output after them is no output. Reads 31 bytes at p, writes 26 at out.
+    [[gnu::always_inline]] static unsigned put_three_byte_pairs(const std::uint8_t* p, const std::uint32_t* table,
+                                                                std::uint32_t bits, std::uint32_t wanted,
+                                                                std::uint8_t* out, unsigned& count)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        __m256i decoded;
+        count = decode_three_bytes(p, decoded);
+        // Every unit holds 16 bits, a code point or 0 past the five of a lane, so every
+        // index is within the table and no lookup needs a mask.
+        const auto* entries = reinterpret_cast<const int*>(table);
+        const __m256i low = _mm256_i32gather_epi32(entries, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(decoded)), 4);
+        const __m256i high = _mm256_i32gather_epi32(entries, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(decoded, 1)), 4);
+        const __m256i bits_of = _mm256_set1_epi32(static_cast<int>(bits));
+        const __m256i wanted_of = _mm256_set1_epi32(static_cast<int>(wanted));
+        const auto passes = [&](__m256i e) {
+            return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(e, bits_of), wanted_of)))) & 0x1F;
+        };
+        const auto passed = static_cast<unsigned>(std::countr_one(passes(low) | passes(high) << 5));
+        // The low two bytes of each entry of a lane, then the first eight bytes of each lane
+        // together: the five characters of a lane's units in the low ten bytes.
+        const __m256i pack = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                              0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+        const auto packed = [&](__m256i e) {
+            return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_shuffle_epi8(e, pack), 0x08));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed(low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 10), packed(high));
+        return std::min(passed, count);
+    }
+
+    // The decoding of three_byte_code_points: in each lane, 16-bit units 0..4 hold the code
+    // points of its five characters, the others 0; returns their count.
+    [[gnu::always_inline]] static unsigned decode_three_bytes(const std::uint8_t* p, __m256i& decoded)
+    {
         const __m256i v = _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15)), 1);
@@ -219,9 +266,7 @@ struct vec256 {
         const __m256i six_bits = _mm256_and_si256(_mm256_shuffle_epi8(v, lasts), _mm256_set1_epi8(0x3F));
         const __m256i low_twelve = _mm256_maddubs_epi16(six_bits, _mm256_set1_epi16(0x4001));
         const __m256i high_four = _mm256_slli_epi16(_mm256_shuffle_epi8(v, leads), 4);
-        const __m256i decoded = _mm256_or_si256(low_twelve, high_four);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points), _mm256_castsi256_si128(decoded));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(code_points + 5), _mm256_extracti128_si256(decoded, 1));
+        decoded = _mm256_or_si256(low_twelve, high_four);
         // Where each lead would be: bytes 0, 3, .. 12 of each lane.
         constexpr std::uint32_t lead_places = 0x12491249;
         const auto is_lead = static_cast<std::uint32_t>(_mm256_movemask_epi8(
