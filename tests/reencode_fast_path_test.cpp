@@ -1188,6 +1188,45 @@ TEST(reencode_fast_path, checked_utf8_lines_match_plain_loop)
     expect_stream_matches_lines(mixed);
 }
 
+// A line that reads alike in every code (C3 A9: é, ﾃｩ, 辿) is read as UTF-8 after a UTF-8
+// line: also where the lines before it are long UTF-8 lines of kanji and ASCII that the
+// blocks pass many at a time, with no step per line, and where a line of Shift JIS before
+// those (88 9F) settled the lines before as another code. The lines end at every offset in
+// a block.
+TEST(reencode_fast_path, alike_line_after_long_utf8_lines_matches_convert_line)
+{
+    std::string kanji;
+    for (int i = 0; i < 12; ++i)
+        kanji += from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + " ";
+    std::string file;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        for (std::size_t lines = 1; lines <= 3; ++lines) {
+            for (std::size_t i = 0; i < lines; ++i)
+                file += std::string(pad, 'a') + kanji + "\n";
+            file += from_hex("C3 A9 C3 A9") + "\n" + from_hex("88 9F 88 A0") + "\n";
+        }
+    }
+    expect_stream_matches_lines(file);
+}
+
+// Bytes that break UTF-8 only with what comes after them (a byte no sequence starts with, a
+// lead cut short), at every offset in the blocks that follow a line the blocks leave to the
+// detector (a control), where the blocks that pass many at a time begin again: each such
+// line is read by the detector, in every output code and assumption.
+TEST(reencode_fast_path, utf8_faults_after_a_line_left_to_the_detector_match_convert_line)
+{
+    const char* const faults[] = {"FF 67", "C0 67", "C2 67", "DF 67", "F0 9F 98 67", "F0 9F 67", "F4 67",
+                                  "E0 67", "ED 67", "E3 81 67", "EF BD B6"};
+    const std::string kanji = from_hex("E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5");
+    std::string file;
+    for (const char* const fault : faults) {
+        for (std::size_t pad = 0; pad < 70; ++pad)
+            file += kanji + kanji + "\n" + from_hex("41 01 42") + "\n" + std::string(pad, 'a') + kanji + from_hex(fault) +
+                    "tail\n" + kanji + kanji + kanji + "\n";
+    }
+    expect_stream_matches_lines(file);
+}
+
 // JIS output may take more room than a run has for a long line near the end of its input,
 // a kanji and a letter in turn, which switch sets at every character: the run takes the
 // lines before it, and that line too where it fits, in its room, writing what the reference

@@ -19,6 +19,8 @@ inline constexpr std::uint32_t long_lead = 2;
 inline constexpr std::uint32_t kana_lead = 4;
 inline constexpr std::uint32_t some_8_bit = 8;
 
+#include "fast/narrow_utf8_blocks.h"
+
 // A block as the runs of UTF-8 lines see it, `before` the block before.
 struct utf8_block {
     V::reg v;
@@ -171,7 +173,32 @@ template <text_code to>
         line_start = copied_from = lf + 1;
         return true;
     };
+    std::size_t narrow_at = 0;  // where the blocks of the narrower text may be tried again
     while (n - at >= V::bytes) {
+        if constexpr (spans_convert) {
+            // Mostly the blocks hold the narrower text only, whose lines go in the span as
+            // they are: those take no step of their own. After another block, two go by the
+            // steps below before the narrower text is tried again. For JIS they end where
+            // the span would not fit: the end of each block passed is below narrow_n.
+            std::size_t narrow_n = n;
+            if constexpr (to == code_jis) {
+                if (at >= narrow_at && !span_fits(at + V::bytes))
+                    flush();
+                narrow_n = std::min(n, copied_from + (room - written) / max_growth(to));
+            }
+            if (at >= narrow_at && (line & (read_alone | kana_lead)) == 0 && narrow_n > at + V::bytes) {
+                const std::size_t from = at;
+                const std::size_t start_before = line_start;
+                const bool line_8_bit = (line & some_8_bit) != 0;
+                at = pass_narrow_blocks(in, narrow_n, at, before, line_start, line, [](const std::uint8_t*, V::reg) {});
+                // A line that ended among them with 8-bit bytes is UTF-8, none ambiguous.
+                if (line_start != start_before && !context.after_utf8)
+                    context.after_utf8 = line_8_bit || has_8_bit(in + from, line_start - from);
+                narrow_at = at + 2 * V::bytes;
+                if (n - at < V::bytes)
+                    break;
+            }
+        }
         const utf8_block block = read_utf8_block(in + at, before, check);
         const V::reg v = block.v;
         const V::mask highs = V::bits(v);
@@ -219,127 +246,6 @@ template <text_code to>
 
 }  // namespace line_runs
 
-namespace same_lines {
-
-// A narrower text than UTF-8 that the blocks check in fewer steps: ASCII without controls
-// but TAB and LF, and sequences of three bytes with a lead of E1..EC, EE or EF, which have
-// no overlong form and no surrogate. A line of it with 8-bit bytes has a long lead, so it
-// goes out as it is, unless it has half-width katakana. Any other byte sends a block to the
-// full checks. Bits of the two tables below, by a byte's high and low nibble: a byte is
-// outside where both give a bit.
-inline constexpr std::uint8_t by_high_only = 1 << 0;  // C0..DF, F0..FF
-inline constexpr std::uint8_t e0_ed = 1 << 1;         // E0, ED
-inline constexpr std::uint8_t control_1 = 1 << 2;     // 0x10..0x1F
-inline constexpr std::uint8_t control_0 = 1 << 3;     // 0x00..0x0F but TAB, LF
-
-alignas(16) inline constexpr std::uint8_t outside_high[16] = {
-    control_0, control_1, 0, 0, 0, 0, 0, 0,        // 0_______, 1_______; ASCII
-    0, 0, 0, 0,                                    // 10______: continuations
-    by_high_only, by_high_only, e0_ed, by_high_only,  // 110_____, 1110____, 1111____
-};
-alignas(16) inline constexpr std::uint8_t outside_low[16] = {
-    by_high_only | control_1 | control_0 | e0_ed,  // ____0000
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-    by_high_only | control_1, by_high_only | control_1,  // ____1001, ____1010: TAB, LF
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-    by_high_only | control_1 | control_0 | e0_ed,  // ____1101
-    by_high_only | control_1 | control_0, by_high_only | control_1 | control_0,
-};
-// 0x80 at the leads (1110____) and at the continuations (10______), by the high nibble.
-alignas(16) inline constexpr std::uint8_t leads_high[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0};
-alignas(16) inline constexpr std::uint8_t continuations_high[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0};
-
-// The same text as ranges of bytes, for levels without lookups: the bytes inside it, and
-// the leads among them (E0 and ED are outside, so they need not count as leads).
-inline constexpr utf8_check::byte_range inside[] = {
-    {0x09, 0x0A},  // TAB, LF
-    {0x20, 0x7F},  // ASCII but controls
-    {0x80, 0xBF},  // the continuations
-    {0xE1, 0xEC},
-    {0xEE, 0xEF},
-};
-inline constexpr utf8_check::byte_range leads[] = {{0xE1, 0xEC}, {0xEE, 0xEF}};
-
-// The ranges hold the bytes that the tables do, and the leads among them.
-constexpr bool ranges_follow_tables()
-{
-    for (int i = 0; i < 256; ++i) {
-        const auto b = static_cast<std::uint8_t>(i);
-        const bool in = utf8_check::any_holds(inside, b);
-        const bool lead = utf8_check::any_holds(leads, b);
-        if (in == ((outside_high[b >> 4] & outside_low[b & 0x0F]) != 0) || (lead && !in) ||
-            (in && lead != (leads_high[b >> 4] != 0)) || (continuations_high[b >> 4] != 0) != is_utf8_continuation(b))
-            return false;
-    }
-    return true;
-}
-static_assert(ranges_follow_tables());
-
-// What the narrower text's check sees of a block: its leads and continuations, as bytes
-// with the high bit set, and its bytes outside the text, not zero.
-struct narrow_classes {
-    V::reg leads;
-    V::reg continuations;
-    V::reg outside;
-};
-
-template <typename W, bool = W::looks_up>
-struct narrow_checker;
-
-// By the four tables, looked up by nibble.
-template <typename W>
-struct narrow_checker<W, true> {
-    typename W::reg outside_high_table;
-    typename W::reg outside_low_table;
-    typename W::reg leads_table;
-    typename W::reg continuations_table;
-
-    // Written out, as utf8_checker's.
-    narrow_checker()
-        : outside_high_table(W::table16(outside_high)), outside_low_table(W::table16(outside_low)),
-          leads_table(W::table16(leads_high)), continuations_table(W::table16(continuations_high))
-    {
-    }
-
-    [[gnu::always_inline]] typename W::reg leads_of(typename W::reg v) const { return W::lookup(leads_table, W::high_nibbles(v)); }
-    [[gnu::always_inline]] narrow_classes classes(typename W::reg v) const
-    {
-        const auto high = W::high_nibbles(v);
-        return {W::lookup(leads_table, high), W::lookup(continuations_table, high),
-                W::and_(W::lookup(outside_high_table, high), W::lookup(outside_low_table, W::low_nibbles(v)))};
-    }
-};
-
-// By the ranges.
-template <typename W>
-struct narrow_checker<W, false> {
-    [[gnu::always_inline]] static typename W::reg leads_of(typename W::reg v) { return utf8_check::within_any<W>(v, leads); }
-    [[gnu::always_inline]] narrow_classes classes(typename W::reg v) const
-    {
-        return {leads_of(v), W::signed_below(v, 0xC0), W::and_not(utf8_check::within_any<W>(v, inside), W::ones())};
-    }
-};
-
-}  // namespace same_lines
-
-// Whether p[0..n) holds a byte from 0x80 up.
-inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
-{
-    std::size_t i = 0;
-    for (; n - i >= V::bytes; i += V::bytes) {
-        if (V::bits(V::load(p + i)) != 0)
-            return true;
-    }
-    for (; i < n; ++i) {
-        if (p[i] >= 0x80)
-            return true;
-    }
-    return false;
-}
-
 // The size of the whole lines at the start of in[0..n) that UTF-8 output writes as they came
 // in, found with the blocks' checks: lines of ASCII, and well-formed lines with a long lead,
 // none of the bytes that leave a line to the detector and no half-width katakana. Each block
@@ -354,65 +260,10 @@ inline bool has_8_bit(const std::uint8_t* p, std::size_t n)
     std::size_t line_start = 0;
     std::uint32_t line = 0;  // what the blocks have shown of the line so far
     for (;;) {
-        // Mostly a block holds the narrower text only, its sequences complete and none
-        // half-width katakana (EF BD, EF BE; here EF BF too). Then, unless the line so far
-        // has a lead of two bytes and no long lead, each line that ends in it goes out as it
-        // is. These blocks note nothing; the line start and the line so far are found after.
-        // They take a lead that ends the block before, where the full checks left off, as
-        // one of the narrower text: not so an E0 or ED, whose next byte they do not check,
-        // nor an EF of a katakana, which they see by the EF and the byte after.
-        const std::uint8_t last = at == 0 ? 0 : in[at - 1];
-        const bool lead_across = last == 0xE0 || last == 0xED || (last == 0xEF && n - at > V::bytes && in[at] >= 0xBD);
-        if ((line & (some_8_bit | long_lead)) != some_8_bit && !lead_across) {
-            const same_lines::narrow_checker<V> narrow;
-            const std::size_t from = at;
-            // Not zero where the block at p is not of the narrower text, its sequences
-            // complete, leads_before the leads of the block before; sets leads to its own.
-            const auto outside_text = [&](const std::uint8_t* p, V::reg leads_before, V::reg& leads) {
-                const V::reg v = V::load(p);
-                V::store(out + (p - in), v);
-                const same_lines::narrow_classes c = narrow.classes(v);
-                leads = c.leads;
-                // A continuation where, and only where, a lead is one or two bytes back.
-                const V::reg misplaced =
-                    V::exclusive_or(c.continuations, V::or_(V::back<1>(leads, leads_before), V::back<2>(leads, leads_before)));
-                const V::reg kana = V::and_(V::equal(v, 0xEF), V::at_least(V::load(p + 1), 0xBD));
-                return V::or_(V::or_(c.outside, misplaced), kana);
-            };
-            V::reg leads_before = narrow.leads_of(before);
-            // Two blocks a step, then the one of them before another byte.
-            while (n - at > 2 * V::bytes) {
-                V::reg leads_0;
-                V::reg leads_1;
-                const V::reg outside_0 = outside_text(in + at, leads_before, leads_0);
-                const V::reg outside_1 = outside_text(in + at + V::bytes, leads_0, leads_1);
-                if (V::any(V::or_(outside_0, outside_1)))
-                    break;
-                leads_before = leads_1;
-                at += 2 * V::bytes;
-            }
-            while (n - at > V::bytes) {
-                V::reg leads;
-                if (V::any(outside_text(in + at, leads_before, leads)))
-                    break;
-                leads_before = leads;
-                at += V::bytes;
-            }
-            if (at != from) {
-                before = V::load(in + at - V::bytes);
-                for (std::size_t p = at; p > from; p -= V::bytes) {
-                    const V::mask ends = V::bits(V::equal(V::load(in + p - V::bytes), line_feed));
-                    if (ends != 0) {
-                        line_start = p - V::bytes + static_cast<std::size_t>(std::bit_width(ends));
-                        line = 0;
-                        break;
-                    }
-                }
-                const std::size_t seen = std::max(line_start, from);
-                if (has_8_bit(in + seen, at - seen))
-                    line |= some_8_bit | long_lead;
-            }
-        }
+        // Mostly a block holds the narrower text only: then, unless the line so far has a
+        // lead of two bytes and no long lead, each line that ends in it goes out as it is.
+        at = pass_narrow_blocks(in, n, at, before, line_start, line,
+                                [&](const std::uint8_t* p, V::reg v) { V::store(out + (p - in), v); });
         // Else a block at a time, each line sorted at its line end, up to the end of the block
         // after the one that had another byte.
         const std::size_t slow_to = std::min(at + 2 * V::bytes, n);
