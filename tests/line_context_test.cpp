@@ -108,10 +108,10 @@ TEST(line_context, two_byte_utf8_lines_follow_their_neighbours)
     fs::remove_all(dir);
 }
 
-// A UTF-8 line with a broken sequence among good characters, well-formed in neither two-byte
-// code, is UTF-8 when it opens with a sequence of three bytes and most of it is UTF-8: the
-// good characters convert and the broken bytes pass through alone. 日本語 and です in
-// Shift JIS and EUC-JP are Python's cp932 and euc_jp encodings of them.
+// A UTF-8 line with a broken sequence among good characters is UTF-8 when it opens with a
+// sequence of three bytes and most of it is UTF-8: the good characters convert and the
+// broken bytes pass through alone. 日本語 and です in Shift JIS and EUC-JP are Python's
+// cp932 and euc_jp encodings of them.
 TEST(line_context, damaged_utf8_lines)
 {
     struct row {
@@ -139,6 +139,23 @@ TEST(line_context, damaged_utf8_lines)
                 EXPECT_EQ(to_hex(run.out), to_hex(with_line_ends(copies(expected + "\n", count))))
                     << r.name << ", " << count << " copies, " << flag;
             }
+        }
+    }
+    // A damaged UTF-8 line whose bytes pair up as Shift JIS by chance is UTF-8 all the same:
+    // 実行ファイ, E3 83 5A (ル with its last byte lost), は, a line of the Japanese manual
+    // pages. The other outputs are Python's cp932 and euc_jp encodings of its characters.
+    const std::string pairs_up = from_hex("E5 AE 9F E8 A1 8C E3 83 95 E3 82 A1 E3 82 A4 E3 83 5A E3 81 AF");
+    const std::pair<const char*, std::string> pairs_up_outputs[] = {
+        {"-s", from_hex("8E C0 8D 73 83 74 83 40 83 43 E3 83 5A 82 CD")},
+        {"-e", from_hex("BC C2 B9 D4 A5 D5 A5 A1 A5 A4 E3 83 5A A4 CF")},
+        {"-u", pairs_up},
+    };
+    for (const int count : {1, 300}) {
+        std::ofstream(dir / "input", std::ios::binary) << copies(pairs_up + "\n", count);
+        for (const auto& [flag, expected] : pairs_up_outputs) {
+            const test::tool_run run = test::run_tool({flag, "input"}, dir.string());
+            EXPECT_EQ(to_hex(run.out), to_hex(with_line_ends(copies(expected + "\n", count))))
+                << "well-formed Shift JIS, " << count << " copies, " << flag;
         }
     }
     // A damaged Shift JIS line that holds well-formed UTF-8 sequences by chance stays Shift
