@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -108,32 +110,37 @@ TEST(line_context, two_byte_utf8_lines_follow_their_neighbours)
     fs::remove_all(dir);
 }
 
-// A UTF-8 line with a broken sequence among good characters, well-formed in neither two-byte
-// code, is UTF-8 when it opens with a sequence of three bytes and most of it is UTF-8: the
-// good characters convert and the broken bytes pass through alone. 日本語 and です in
-// Shift JIS and EUC-JP are Python's cp932 and euc_jp encodings of them.
+// A UTF-8 line with a broken sequence among good characters is UTF-8 when it opens with a
+// sequence of three bytes and most of it is UTF-8: the good characters convert and the
+// broken bytes pass through alone. 日本語 and です in Shift JIS and EUC-JP are Python's
+// cp932 and euc_jp encodings of them.
 TEST(line_context, damaged_utf8_lines)
 {
     struct row {
-        const char* name;
-        const char* broken;  // between 日本語 and です
+        std::string name;
+        std::string line, sjis, euc;
     };
-    const row rows[] = {
+    std::vector<row> rows;
+    const std::pair<const char*, const char*> broken[] = {  // between 日本語 and です
         {"overlong", "C0 AF"},     {"surrogate", "ED A0 80"}, {"stray byte", "FF"},
         {"stray continuation", "80"}, {"cut short", "E3 81"},
     };
+    for (const auto& [name, bytes] : broken)
+        rows.push_back({name, from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + from_hex(bytes) + from_hex("E3 81 A7 E3 81 99"),
+                        from_hex("93 FA 96 7B 8C EA") + from_hex(bytes) + from_hex("82 C5 82 B7"),
+                        from_hex("C6 FC CB DC B8 EC") + from_hex(bytes) + from_hex("A4 C7 A4 B9")});
+    // One whose bytes pair up as Shift JIS by chance is UTF-8 all the same: 実行ファイ, E3 83
+    // 5A (ル with its last byte lost), は, a line of the Japanese manual pages.
+    rows.push_back({"well-formed Shift JIS", from_hex("E5 AE 9F E8 A1 8C E3 83 95 E3 82 A1 E3 82 A4 E3 83 5A E3 81 AF"),
+                    from_hex("8E C0 8D 73 83 74 83 40 83 43 E3 83 5A 82 CD"),
+                    from_hex("BC C2 B9 D4 A5 D5 A5 A1 A5 A4 E3 83 5A A4 CF")});
     std::string pattern = (fs::temp_directory_path() / "tavrik_damaged_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     for (const row& r : rows) {
-        const std::string line = from_hex("E6 97 A5 E6 9C AC E8 AA 9E") + from_hex(r.broken) + from_hex("E3 81 A7 E3 81 99");
-        const std::pair<const char*, std::string> outputs[] = {
-            {"-s", from_hex("93 FA 96 7B 8C EA") + from_hex(r.broken) + from_hex("82 C5 82 B7")},
-            {"-e", from_hex("C6 FC CB DC B8 EC") + from_hex(r.broken) + from_hex("A4 C7 A4 B9")},
-            {"-u", line},
-        };
+        const std::pair<const char*, std::string> outputs[] = {{"-s", r.sjis}, {"-e", r.euc}, {"-u", r.line}};
         for (const int count : {1, 300}) {
-            std::ofstream(dir / "input", std::ios::binary) << copies(line + "\n", count);
+            std::ofstream(dir / "input", std::ios::binary) << copies(r.line + "\n", count);
             for (const auto& [flag, expected] : outputs) {
                 const test::tool_run run = test::run_tool({flag, "input"}, dir.string());
                 EXPECT_EQ(to_hex(run.out), to_hex(with_line_ends(copies(expected + "\n", count))))

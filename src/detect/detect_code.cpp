@@ -85,10 +85,10 @@ bool is_cut_short(const std::uint8_t* p, std::size_t left)
 }
 
 // Whether the bytes p[0..end), from a line's first 8-bit byte on, are mostly UTF-8: at least
-// two well-formed sequences of three or four bytes, and at least three quarters of the bytes
-// from 0x80 up inside well-formed sequences. Damaged UTF-8 is so, and so little else that
-// a line of it that is well-formed in neither two-byte code is read as UTF-8, its other
-// bytes passing through alone.
+// three well-formed sequences of three or four bytes, and at least three quarters of the
+// bytes from 0x80 up inside well-formed sequences. Damaged UTF-8 is so, and so little else
+// that a line of it that opens with such a sequence is read as UTF-8, its other bytes
+// passing through alone, even where its bytes happen to pair up as Shift JIS or EUC-JP.
 bool is_mostly_utf8(const std::uint8_t* p, const std::uint8_t* end)
 {
     constexpr std::size_t least_long_sequences = 3;
@@ -117,19 +117,15 @@ bool is_mostly_utf8(const std::uint8_t* p, const std::uint8_t* end)
 
 // What a line the two-byte codes might read is as UTF-8, its first 8-bit byte at p: none
 // where it is not well-formed UTF-8 (a last character cut short by the line end aside),
-// unless it opens with a sequence of three or four bytes, is mostly UTF-8 and is
-// well-formed in neither two-byte code; UTF-8 where it has a sequence of three or four
-// bytes or is well-formed in neither of the two-byte codes, whose pairs two-byte sequences
-// can look like; else ambiguous.
+// unless it opens with a sequence of three or four bytes and is mostly UTF-8; UTF-8 where
+// it has a sequence of three or four bytes or is well-formed in neither of the two-byte
+// codes, whose pairs two-byte sequences can look like; else ambiguous.
 enum class as_utf8 { no, yes, ambiguous };
 as_utf8 reading_as_utf8(const std::uint8_t* p, const std::uint8_t* end, utf8_scan scan)
 {
     bool long_sequence = false;
     if (!scan(p, end, long_sequence))
-        return opens_with_long_utf8(p, end) && is_mostly_utf8(p, end) && !is_well_formed_sjis(p, end) &&
-                       !is_well_formed_euc(p, end)
-                   ? as_utf8::yes
-                   : as_utf8::no;
+        return opens_with_long_utf8(p, end) && is_mostly_utf8(p, end) ? as_utf8::yes : as_utf8::no;
     if (long_sequence || (!is_well_formed_sjis(p, end) && !is_well_formed_euc(p, end)))
         return as_utf8::yes;
     return as_utf8::ambiguous;

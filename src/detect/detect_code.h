@@ -17,8 +17,8 @@ bool scan_utf8(const std::uint8_t* p, const std::uint8_t* end, bool& long_sequen
 
 // Whether p[0..end), the bytes of a line from its first 8-bit byte on, open with a
 // well-formed sequence of three or four bytes: a line not well-formed as UTF-8 is read as
-// UTF-8 only then (and when most of it is UTF-8, and it is well-formed in neither two-byte
-// code), so that the runs of those codes look no further into the lines that do not.
+// UTF-8 only then (and when most of it is UTF-8), so that the runs of the two-byte codes
+// look no further into the lines that do not.
 bool opens_with_long_utf8(const std::uint8_t* p, const std::uint8_t* end);
 
 // A scan that gives scan_utf8's answers, faster (fast/utf8_line_scan.h).
