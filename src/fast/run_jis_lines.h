@@ -85,20 +85,15 @@ template <text_code to>
             V::store(o, converted);
         }
         if (stops != 0) {
-            // An escape goes on in the loop, which keeps its constants in registers. Where the
-            // next block starts comes from the ESC bytes alone, one comparison from the load,
-            // rather than from the stops, several: in text of short kanji runs, each block
-            // waits for the one before to find its escape.
-            const unsigned escape_bit = first_of(V::bits(V::equal(v, esc)));
-            const std::size_t escape = at + escape_bit;
-            if ((stops & bits_below(escape_bit)) == 0 && escape + 2 < io.n && take_escape(in, p, escape, escaped_line)) {
+            // An escape goes on in the loop, which keeps its constants in registers.
+            stop = at + static_cast<std::size_t>(std::countr_zero(stops));
+            if (stop + 2 < io.n && in[stop] == esc && take_escape(in, p, stop, escaped_line)) {
                 if constexpr (V::packs && to != code_utf8) {
                     if (p.at >= whole_from)
                         whole_from = take_whole_jis_blocks<to, V>(io, p, escaped_line) + whole_jis_blocks_after;
                 }
                 continue;
             }
-            stop = at + static_cast<std::size_t>(std::countr_zero(stops));
             return block_end::stop;
         }
         p.at += V::bytes;
