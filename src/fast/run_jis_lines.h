@@ -26,7 +26,7 @@ namespace line_runs {
 // they read the byte before of), or past where they last stopped: a run of a line or two,
 // as in text of mixed codes, mostly ends within a step of two blocks, which would then be
 // taken again by the steps below.
-inline constexpr std::size_t whole_jis_blocks_after = 4 * V::bytes;
+inline constexpr std::size_t whole_jis_blocks_after = 8 * V::bytes;
 
 // Converts the blocks of a run of JIS lines from p.at on, in ASCII or, with p.kanji, in a
 // kanji run, and moves p past them; at a stop, sets stop. An escape stops a block, and the
