@@ -673,6 +673,41 @@ TEST(reencode_fast_path, jis_runs_with_escapes_at_every_offset_match_convert_lin
         expect_stream_matches_lines(file + std::string(40, 'c') + from_hex(end));
 }
 
+// JIS lines whose blocks hold several escapes each, which runs may take whole, two blocks a
+// step, with an odd piece at every offset of a step: a kanji run that crosses a step's end,
+// ESC $ @ and ESC ( J, escapes that keep the set, JIS X 0212 and the escape of half-width
+// katakana (which the runs leave to the line loop), a lone byte, TAB and a control byte in a
+// kanji run, a kanji run that its line end closes, with and without CR LF, and escapes cut
+// by the input's end.
+TEST(reencode_fast_path, jis_runs_with_escapes_in_every_block_match_convert_line)
+{
+    const std::string usual = from_hex("78 79 1B 24 42 30 21 25 22 3B 7A 1B 28 42 7A 1B 24 42 40 21 1B 28 42 20");
+    const char* const pieces[] = {
+        "1B 24 42 30 21 30 22 30 23 30 24 30 25 30 26 30 27 30 28 30 29 30 2A 1B 28 42",
+        "1B 24 40 30 21 1B 28 4A 5C",
+        "1B 24 42 1B 24 42 30 21 1B 28 42 1B 28 42",
+        "1B 24 28 44 30 21 1B 28 42",
+        "1B 28 49 21 22 1B 28 42",
+        "1B 24 42 30 21 25 1B 28 42",
+        "1B 24 42 30 21 09 30 21 1B 28 42",
+        "1B 24 42 30 21 01 30 21 1B 28 42",
+        "61 1B 1B 24 42 30 21 1B 28 42",
+    };
+    std::string file;
+    for (std::size_t pad = 0; pad < 130; ++pad) {
+        for (const char* const piece : pieces) {
+            const std::string a(pad, 'a');
+            file += a + usual + usual + usual + from_hex(piece) + usual + usual + (pad % 3 == 0 ? "\r\n" : "\n");
+            file += a + usual + usual + from_hex("1B 24 42 30 21 25 22") + (pad % 2 == 0 ? "\r\n" : "\n");
+        }
+    }
+    expect_stream_matches_lines(file);
+    for (const char* const end : {"1B", "1B 24", "1B 24 42", "1B 24 42 30", "1B 24 42 30 21"}) {
+        for (std::size_t pad = 0; pad < 70; pad += 23)
+            expect_stream_matches_lines(file + std::string(pad, 'c') + usual + usual + usual + from_hex(end));
+    }
+}
+
 // Runs of lines with half-width katakana in the Shift JIS lines, which runs widen where they
 // stand.
 TEST(reencode_fast_path, runs_with_kana_match_convert_line)

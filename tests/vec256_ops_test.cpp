@@ -38,6 +38,18 @@ TAVRIK_AVX2_REGION_BEGIN
 {
     return avx2::vec256::three_byte_code_points(p, code_points);
 }
+[[gnu::noinline]] std::uint8_t* put_kept(const std::uint8_t* src, std::uint32_t keep, std::uint8_t* out)
+{
+    return avx2::vec256::put_kept(avx2::vec256::load(src), keep, out);
+}
+[[gnu::noinline]] std::uint64_t pack_bits(std::uint64_t m, std::uint64_t places)
+{
+    return avx2::vec256::pack_bits(m, places);
+}
+[[gnu::noinline]] std::uint64_t spread_bits(std::uint64_t m, std::uint64_t places)
+{
+    return avx2::vec256::spread_bits(m, places);
+}
 TAVRIK_AVX2_REGION_END
 
 using test::from_hex;
@@ -244,6 +256,56 @@ TEST(vec256_ops, three_byte_steps_match_plain_decoding)
         EXPECT_EQ(passed, expected_passed) << to_hex(block);
         const std::string got(reinterpret_cast<const char*>(out), 2 * std::min(passed, 10u));
         EXPECT_EQ(to_hex(got), to_hex(expected)) << "block " << to_hex(block);
+    }
+}
+
+// The bytes of a block at the bits of keep, one after the other: none, all, every second,
+// the first and last, the escapes of JIS left out (three bytes from 1B at 0, 9 and 29), and
+// random masks. The bytes after them, which the operation may write, are not compared.
+TEST(vec256_ops, put_kept_matches_plain_loop)
+{
+    if (!processor_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    std::string block;
+    for (unsigned i = 0; i < 32; ++i)
+        block += static_cast<char>(0x21 + 7 * i);
+    std::vector<std::uint32_t> masks = {0, ~0u, 0x55555555u, 0xAAAAAAAAu, 0x80000001u, ~(7u | 7u << 9 | 7u << 29),
+                                        0x000000FFu, 0xFF000000u, 0x00FFFF00u};
+    std::mt19937 random(2031);
+    for (int round = 0; round < 2000; ++round)
+        masks.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t keep : masks) {
+        std::string expected;
+        for (unsigned i = 0; i < 32; ++i)
+            if ((keep >> i & 1) != 0)
+                expected += block[i];
+        std::uint8_t out[64] = {};
+        const std::uint8_t* end = put_kept(reinterpret_cast<const std::uint8_t*>(block.data()), keep, out);
+        const std::string got(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
+        EXPECT_EQ(to_hex(got), to_hex(expected)) << "keep " << std::hex << keep;
+    }
+}
+
+// Bits gathered from the places of a mask to the bottom, and spread back: rows of a mask, the
+// places, what each gives.
+TEST(vec256_ops, pack_and_spread_bits_match_their_rows)
+{
+    if (!processor_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    struct row {
+        std::uint64_t m, places, packed, spread;
+    };
+    const row bit_rows[] = {
+        {0, 0, 0, 0},
+        {~0ull, 0, 0, 0},
+        {~0ull, 0x8000000000000001ull, 3, 0x8000000000000001ull},
+        {0x0000000100000004ull, 0x8000000100000204ull, 0x5, 0x0000000100000000ull},
+        {0x2ull, 0x0000001000000401ull, 0x0, 0x0000000000000400ull},
+        {0xF0F0ull, 0xFF00ull, 0xF0, 0xF000ull},
+    };
+    for (const row& r : bit_rows) {
+        EXPECT_EQ(pack_bits(r.m, r.places), r.packed) << std::hex << r.m << " at " << r.places;
+        EXPECT_EQ(spread_bits(r.m, r.places), r.spread) << std::hex << r.m << " at " << r.places;
     }
 }
 

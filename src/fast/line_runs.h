@@ -13,4 +13,5 @@
 #include "fast/emit_utf8.h"
 #include "fast/run_state.h"
 #include "fast/run_two_byte.h"
+#include "fast/run_jis_blocks.h"
 #include "fast/run_jis_lines.h"

@@ -22,6 +22,12 @@ namespace line_runs {
     return true;
 }
 
+// Whole blocks go after an escape that lies this far into a run (past its first byte, which
+// they read the byte before of), or past where they last stopped: a run of a line or two,
+// as in text of mixed codes, mostly ends within a step of two blocks, which would then be
+// taken again by the steps below.
+inline constexpr std::size_t whole_jis_blocks_after = 8 * V::bytes;
+
 // Converts the blocks of a run of JIS lines from p.at on, in ASCII or, with p.kanji, in a
 // kanji run, and moves p past them; at a stop, sets stop. An escape stops a block, and the
 // blocks go on after it where it is one of the two sets (escaped_line, the start of the last
@@ -33,6 +39,11 @@ template <text_code to>
                                                         std::size_t& escaped_line)
 {
     const std::uint8_t* const in = io.in;
+    // Where the vector type packs, whole blocks go after an escape, two a step with their
+    // escapes in them, without a branch for each escape (escapes come at random, as kanji
+    // runs in Japanese text are short), until a step holds any other byte: from there the
+    // steps below go on, which stop at each escape.
+    std::size_t whole_from = whole_jis_blocks_after;
     while (io.n - p.at >= V::bytes + 1) {
         const std::size_t at = p.at;
         const V::reg v = V::load(in + at);
@@ -76,8 +87,13 @@ template <text_code to>
         if (stops != 0) {
             // An escape goes on in the loop, which keeps its constants in registers.
             stop = at + static_cast<std::size_t>(std::countr_zero(stops));
-            if (stop + 2 < io.n && in[stop] == esc && take_escape(in, p, stop, escaped_line))
+            if (stop + 2 < io.n && in[stop] == esc && take_escape(in, p, stop, escaped_line)) {
+                if constexpr (V::packs && to != code_utf8) {
+                    if (p.at >= whole_from)
+                        whole_from = take_whole_jis_blocks<to, V>(io, p, escaped_line) + whole_jis_blocks_after;
+                }
                 continue;
+            }
             return block_end::stop;
         }
         p.at += V::bytes;

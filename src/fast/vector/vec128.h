@@ -19,6 +19,7 @@ struct vec128 {
     static constexpr bool gathers = false;
     static constexpr bool looks_up = false;  // no byte shuffle before SSSE3: no lookup of 16 entries
     static constexpr bool decodes_three_bytes = false;  // no byte shuffle
+    static constexpr bool packs = false;  // no bit gather or scatter
 
     static reg load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void store(std::uint8_t* p, reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }

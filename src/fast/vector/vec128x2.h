@@ -89,6 +89,7 @@ struct vec128x2 {
     // What the UTF-8 check takes: no lookup of bytes by their nibbles, which SSE2 lacks.
     static constexpr bool looks_up = half::looks_up;
     static constexpr bool decodes_three_bytes = false;  // no byte shuffle
+    static constexpr bool packs = false;  // no bit gather or scatter
     [[gnu::always_inline]] static bool any(reg v) { return half::any(half::or_(v.low, v.high)); }
     [[gnu::always_inline]] static reg signed_below(reg v, std::uint8_t b)
     {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 #include "fast/vector/avx2_region.h"
@@ -82,6 +83,33 @@ constexpr slot_pack_table make_slot_pack_table()
 
 inline constexpr slot_pack_table slot_packs = make_slot_pack_table();
 
+// The shuffles that pack the bytes of eight at the bits of a row's index to its start, in
+// the order of the bytes: for the low eight of a lane (the row's first eight bytes) and for
+// its high eight (the last eight). The rest of each eight is zeros.
+struct kept_bytes_table {
+    alignas(16) std::uint8_t rows[256][16];
+};
+
+constexpr kept_bytes_table make_kept_bytes_table()
+{
+    kept_bytes_table table{};
+    for (unsigned row = 0; row < 256; ++row) {
+        unsigned n = 0;
+        for (unsigned b = 0; b < 8; ++b) {
+            if ((row >> b & 1) != 0) {
+                table.rows[row][n] = static_cast<std::uint8_t>(b);
+                table.rows[row][8 + n] = static_cast<std::uint8_t>(8 + b);
+                ++n;
+            }
+        }
+        for (; n < 8; ++n)
+            table.rows[row][n] = table.rows[row][8 + n] = 0x80;
+    }
+    return table;
+}
+
+inline constexpr kept_bytes_table kept_bytes = make_kept_bytes_table();
+
 struct vec256 {
     using reg = __m256i;
     using mask = std::uint32_t;     // a bit per byte
@@ -91,6 +119,7 @@ struct vec256 {
     static constexpr bool gathers = true;  // put_low_three_bytes
     static constexpr bool looks_up = true;  // lookup, by a byte shuffle
     static constexpr bool decodes_three_bytes = true;  // three_byte_code_points, put_three_byte_pairs
+    static constexpr bool packs = true;  // pack_bits, spread_bits, put_kept
 
     [[gnu::always_inline]] static reg load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     [[gnu::always_inline]] static void store(std::uint8_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -342,6 +371,44 @@ struct vec256 {
         put(_mm256_castsi256_si128(lanes[1]), 2);
         put(_mm256_extracti128_si256(lanes[1], 1), 3);
         return out;
+    }
+
+    // The bits of m at the bits of places, one after the other from bit 0: of 64 bits, the
+    // masks of two blocks.
+    [[gnu::always_inline]] static std::uint64_t pack_bits(std::uint64_t m, std::uint64_t places)
+    {
+        return _pext_u64(m, places);
+    }
+
+    // Bits 0, 1, ... of m at the bits of places, one after the other.
+    [[gnu::always_inline]] static std::uint64_t spread_bits(std::uint64_t m, std::uint64_t places)
+    {
+        return _pdep_u64(m, places);
+    }
+
+    // Stores the bytes of v at the bits of keep one after the other at out; returns their
+    // end. Writes 32 bytes at out at most, eight at a time: each eight packed by a shuffle
+    // of its lane, a row of kept_bytes.
+    [[gnu::always_inline]] static std::uint8_t* put_kept(reg v, mask keep, std::uint8_t* out)
+    {
+        const auto row = [keep](unsigned eight, unsigned half) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept_bytes.rows[keep >> (8 * eight) & 0xFF] + 8 * half));
+        };
+        const auto half_rows = [&row](unsigned low) {
+            return _mm_unpacklo_epi64(row(low, 0), row(low + 1, 1));
+        };
+        const reg packed = _mm256_shuffle_epi8(v, _mm256_setr_m128i(half_rows(0), half_rows(2)));
+        const auto count = [keep](unsigned eight) { return std::popcount(keep >> (8 * eight) & 0xFFu); };
+        const __m128i low = _mm256_castsi256_si128(packed);
+        const __m128i high = _mm256_extracti128_si256(packed, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        out += count(0);
+        _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(low));
+        out += count(1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+        out += count(2);
+        _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(high));
+        return out + count(3);
     }
 
     // The bytes of v n back, with the last n bytes of before ahead of them.

@@ -110,6 +110,7 @@ struct words {
     static constexpr mask all = (1u << bytes) - 1;
     static constexpr bool gathers = false;
     static constexpr bool decodes_three_bytes = false;  // no byte shuffle
+    static constexpr bool packs = false;  // no bit gather or scatter
     // Which runs of lines beat the line loop on words: those of JIS lines into the two-byte
     // codes. Runs of Shift JIS and EUC-JP lines take more steps a byte than the line loop's
     // pair tables. A run is tried after each JIS line, and where the next line is in
