@@ -248,30 +248,39 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     std::uint8_t* const at = out.reserve(run_room(output_code, n));
     std::size_t taken = 0;
     std::size_t written = 0;
-    run.code = from;
+    // The run's state is kept in locals while the runs go, which the calls through the
+    // stream's run pointers would otherwise make the loop load and store at every run.
+    text_code code = from;
+    bool crlf = run.crlf;
+    bool refused = false;
+    line_report* const report = run.report;
+    // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that stay
+    // as they are from the input, where there are many of them.
+    const bool utf8_to_line_loop =
+        output_code == code_utf8 && run.same_lines_pay && active_kernels().same_utf8_lines != nullptr;
     bool tried_other = false;  // the last run took nothing and passed the line on
     // The code of the run before the last, where the last was tried on opens_as_utf8's guess.
     text_code guessed_after = code_undecided;
     for (;;) {
-        const run_extent done = run_of<chosen>(run.runs, run.code, in + taken, n - taken, at + written,
-                                               output_code, reading, run.crlf, run.report != nullptr);
-        if (run.report != nullptr)
-            run.report->count_run(run.code, {ahead.data() + taken, done.in()},
-                                  {reinterpret_cast<const char*>(at + written), done.out()});
+        const run_extent done = run_of<chosen>(run.runs, code, in + taken, n - taken, at + written, output_code,
+                                               reading, crlf, report != nullptr);
+        if (report != nullptr)
+            report->count_run(code, {ahead.data() + taken, done.in()},
+                              {reinterpret_cast<const char*>(at + written), done.out()});
         // Lines of JIS runs are JIS or ASCII, which leave the context as it is; those of a
         // two-byte run settle it as its code, which changes it only after a UTF-8 line or
         // one of the other code.
-        if (run.code == code_utf8)
+        if (code == code_utf8)
             reading.context.after_utf8 = done.after_utf8();
-        else if (run.code != code_jis &&
-                 (reading.context.after_utf8 || (by_context<chosen>(reading) && reading.last_two_byte != run.code)))
+        else if (code != code_jis &&
+                 (reading.context.after_utf8 || (by_context<chosen>(reading) && reading.last_two_byte != code)))
             [[unlikely]]
-            take_into_context(reading, run.code, in + taken, done.in());
+            take_into_context(reading, code, in + taken, done.in());
         taken += done.in();
         written += done.out();
-        run.refused = done.refused();
+        refused = done.refused();
         // With a forced code, the line a run leaves goes to the line loop, which reads it so.
-        if (!done.refused() || is_forced<chosen>(reading))
+        if (!refused || is_forced<chosen>(reading))
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
@@ -282,25 +291,23 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         bool guess = false;
         if (next == code_undecided) {
             const std::size_t plain = ascii_run<true>(in + taken, n - taken);
-            guess = done.in() != 0 && run.code != code_utf8 && opens_as_utf8(in + taken, plain, n - taken);
+            guess = done.in() != 0 && code != code_utf8 && opens_as_utf8(in + taken, plain, n - taken);
             next = guess ? code_utf8 : code_of_first_line(ahead.substr(taken), reading, plain);
         }
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
         // overrules: two runs that took nothing do not take turns at it. A run tried on a
         // guess stands in for the reading of the line, its word being the detector's.
         const bool guessed = guessed_after != code_undecided;
-        if (next == run.code || (guessed && done.in() == 0 && next == guessed_after) || !run.runs.has_runs_from(next) ||
-            (done.in() == 0 && tried_other && !guessed))
-            break;
-        // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that
-        // stay as they are from the input, where there are many of them.
-        if (next == code_utf8 && output_code == code_utf8 && run.same_lines_pay &&
-            active_kernels().same_utf8_lines != nullptr)
+        if (next == code || (guessed && done.in() == 0 && next == guessed_after) || !run.runs.has_runs_from(next) ||
+            (done.in() == 0 && tried_other && !guessed) || (next == code_utf8 && utf8_to_line_loop))
             break;
         tried_other = done.in() == 0 && !guessed;
-        guessed_after = guess ? run.code : code_undecided;
-        run.code = next;
+        guessed_after = guess ? code : code_undecided;
+        code = next;
     }
+    run.code = code;
+    run.crlf = crlf;
+    run.refused = refused;
     if (taken == 0)
         return false;
     out.commit(at + written);
