@@ -88,9 +88,12 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     for (;;) {
         // The blocks look for the start of a UTF-8 line past their first byte (the one after
         // a block is the next one's first): at the input's start and after a line taken at a
-        // stop, the first is looked at here. Lines of JIS runs are 7-bit.
+        // stop, the first is looked at here, and only a line that opens with a lead is read
+        // on by the call, which the run pays at nearly every line of a file that changes code
+        // at every line. Lines of JIS runs are 7-bit.
         if constexpr (from != code_jis) {
-            if (p.at == p.line_start && utf8_line_starts<from>(in, p.at, n, after_utf8))
+            if (p.at == p.line_start && p.at < n && counts_as_utf8_lead<from>(in[p.at]) &&
+                utf8_line_starts<from>(in, p.at, n, after_utf8))
                 return line_extent(p, true);
             if (checked.wanted)
                 checked.make(in, n, p.line_start, utf8_refused, after_utf8);
