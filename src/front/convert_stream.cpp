@@ -254,10 +254,14 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     bool crlf = run.crlf;
     bool refused = false;
     line_report* const report = run.report;
-    // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that stay
-    // as they are from the input, where there are many of them.
-    const bool utf8_to_line_loop =
-        output_code == code_utf8 && run.same_lines_pay && active_kernels().same_utf8_lines != nullptr;
+    // The codes that the runs go on in at a line a run refused, by code + 1: those with runs,
+    // but UTF-8 for UTF-8 output where its lines are left to the line loop, which writes
+    // those that stay as they are from the input, where there are many of them.
+    bool goes_on_in[code_utf8 + 2] = {};
+    for (const text_code next : {code_jis, code_sjis, code_euc, code_utf8})
+        goes_on_in[next + 1] = run.runs.has_runs_from(next);
+    if (output_code == code_utf8 && run.same_lines_pay && active_kernels().same_utf8_lines != nullptr)
+        goes_on_in[code_utf8 + 1] = false;
     bool tried_other = false;  // the last run took nothing and passed the line on
     // The code of the run before the last, where the last was tried on opens_as_utf8's guess.
     text_code guessed_after = code_undecided;
@@ -298,8 +302,8 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         // overrules: two runs that took nothing do not take turns at it. A run tried on a
         // guess stands in for the reading of the line, its word being the detector's.
         const bool guessed = guessed_after != code_undecided;
-        if (next == code || (guessed && done.in() == 0 && next == guessed_after) || !run.runs.has_runs_from(next) ||
-            (done.in() == 0 && tried_other && !guessed) || (next == code_utf8 && utf8_to_line_loop))
+        if (next == code || !goes_on_in[next + 1] ||
+            (done.in() == 0 && (guessed ? next == guessed_after : tried_other)))
             break;
         tried_other = done.in() == 0 && !guessed;
         guessed_after = guess ? code : code_undecided;
