@@ -243,35 +243,50 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
     std::string_view ahead = lines.block_ahead();
     if (ahead.size() > run_reach)
         ahead = ahead.substr(0, run_reach);
-    const auto* in = reinterpret_cast<const std::uint8_t*>(ahead.data());
-    const std::size_t n = ahead.size();
-    std::uint8_t* const at = out.reserve(run_room(output_code, n));
-    std::size_t taken = 0;
-    std::size_t written = 0;
-    run.code = from;
+    const auto* const in = reinterpret_cast<const std::uint8_t*>(ahead.data());
+    const std::uint8_t* const end = in + ahead.size();
+    std::uint8_t* const at = out.reserve(run_room(output_code, ahead.size()));
+    // The run's state is kept in locals while the runs go, which the calls through the
+    // stream's run pointers would otherwise make the loop load and store at every run: where
+    // the next run starts, and where its output goes.
+    const std::uint8_t* next_in = in;
+    std::uint8_t* next_out = at;
+    text_code code = from;
+    bool crlf = run.crlf;
+    bool refused = false;
+    line_report* const report = run.report;
+    // The codes that the runs go on in at a line a run refused, by code + 1: those with runs,
+    // but UTF-8 for UTF-8 output where its lines are left to the line loop, which writes
+    // those that stay as they are from the input, where there are many of them.
+    bool goes_on_in[code_utf8 + 2] = {};
+    for (const text_code next : {code_jis, code_sjis, code_euc, code_utf8})
+        goes_on_in[next + 1] = run.runs.has_runs_from(next);
+    if (output_code == code_utf8 && run.same_lines_pay && active_kernels().same_utf8_lines != nullptr)
+        goes_on_in[code_utf8 + 1] = false;
     bool tried_other = false;  // the last run took nothing and passed the line on
     // The code of the run before the last, where the last was tried on opens_as_utf8's guess.
     text_code guessed_after = code_undecided;
     for (;;) {
-        const run_extent done = run_of<chosen>(run.runs, run.code, in + taken, n - taken, at + written,
-                                               output_code, reading, run.crlf, run.report != nullptr);
-        if (run.report != nullptr)
-            run.report->count_run(run.code, {ahead.data() + taken, done.in()},
-                                  {reinterpret_cast<const char*>(at + written), done.out()});
+        const auto left = static_cast<std::size_t>(end - next_in);
+        const run_extent done =
+            run_of<chosen>(run.runs, code, next_in, left, next_out, output_code, reading, crlf, report != nullptr);
+        if (report != nullptr)
+            report->count_run(code, {reinterpret_cast<const char*>(next_in), done.in()},
+                              {reinterpret_cast<const char*>(next_out), done.out()});
         // Lines of JIS runs are JIS or ASCII, which leave the context as it is; those of a
         // two-byte run settle it as its code, which changes it only after a UTF-8 line or
         // one of the other code.
-        if (run.code == code_utf8)
+        if (code == code_utf8)
             reading.context.after_utf8 = done.after_utf8();
-        else if (run.code != code_jis &&
-                 (reading.context.after_utf8 || (by_context<chosen>(reading) && reading.last_two_byte != run.code)))
+        else if (code != code_jis &&
+                 (reading.context.after_utf8 || (by_context<chosen>(reading) && reading.last_two_byte != code)))
             [[unlikely]]
-            take_into_context(reading, run.code, in + taken, done.in());
-        taken += done.in();
-        written += done.out();
-        run.refused = done.refused();
+            take_into_context(reading, code, next_in, done.in());
+        next_in += done.in();
+        next_out += done.out();
+        refused = done.refused();
         // With a forced code, the line a run leaves goes to the line loop, which reads it so.
-        if (!done.refused() || is_forced<chosen>(reading))
+        if (!refused || is_forced<chosen>(reading))
             break;
         // A run that does not take the line in its own code ends here; the next run starts
         // at the same line, so it makes progress or ends the loop. The run mostly knows the
@@ -281,29 +296,30 @@ bool convert_run(line_reader& lines, lines_out& out, text_code from, text_code o
         text_code next = done.next_code();
         bool guess = false;
         if (next == code_undecided) {
-            const std::size_t plain = ascii_run<true>(in + taken, n - taken);
-            guess = done.in() != 0 && run.code != code_utf8 && opens_as_utf8(in + taken, plain, n - taken);
-            next = guess ? code_utf8 : code_of_first_line(ahead.substr(taken), reading, plain);
+            const auto rest = static_cast<std::size_t>(end - next_in);
+            const std::size_t plain = ascii_run<true>(next_in, rest);
+            guess = done.in() != 0 && code != code_utf8 && opens_as_utf8(next_in, plain, rest);
+            next = guess ? code_utf8
+                         : code_of_first_line({reinterpret_cast<const char*>(next_in), rest}, reading, plain);
         }
         // A run's word on the next code is its first deciding item's, which a UTF-8 line
         // overrules: two runs that took nothing do not take turns at it. A run tried on a
         // guess stands in for the reading of the line, its word being the detector's.
         const bool guessed = guessed_after != code_undecided;
-        if (next == run.code || (guessed && done.in() == 0 && next == guessed_after) || !run.runs.has_runs_from(next) ||
-            (done.in() == 0 && tried_other && !guessed))
-            break;
-        // UTF-8 lines for UTF-8 output are left to the line loop, which writes those that
-        // stay as they are from the input, where there are many of them.
-        if (next == code_utf8 && output_code == code_utf8 && run.same_lines_pay &&
-            active_kernels().same_utf8_lines != nullptr)
+        if (next == code || !goes_on_in[next + 1] ||
+            (done.in() == 0 && (guessed ? next == guessed_after : tried_other)))
             break;
         tried_other = done.in() == 0 && !guessed;
-        guessed_after = guess ? run.code : code_undecided;
-        run.code = next;
+        guessed_after = guess ? code : code_undecided;
+        code = next;
     }
+    run.code = code;
+    run.crlf = crlf;
+    run.refused = refused;
+    const auto taken = static_cast<std::size_t>(next_in - in);
     if (taken == 0)
         return false;
-    out.commit(at + written);
+    out.commit(next_out);
     lines.skip_lines(taken);  // counted run by run
     return true;
 }
