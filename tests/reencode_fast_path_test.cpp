@@ -687,6 +687,37 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// Half-width katakana after each kind of first pair of a line, which tells whether the line
+// is Shift JIS before it: a pair only Shift JIS has, one that is also a UTF-8 lead and
+// settles by its trail, pairs both codes allow before a settling one or alone, none. Each at
+// every offset in a block, so that the katakana and its sound mark fall on either side of
+// the block's end, with the mark cut from it by the line end, before CR LF and at the end.
+TEST(reencode_fast_path, runs_with_kana_after_each_first_pair_match_convert_line)
+{
+    const char* const firsts[] = {
+        "8C C2",        // a lead only Shift JIS has
+        "E9 40",        // a UTF-8 lead, its trail only Shift JIS has
+        "E0 E0 88 9F",  // a pair both codes allow, then a settling one
+        "E0 E0",        // a pair both codes allow, alone
+        "",             // no pair
+    };
+    const char* const kana[] = {
+        "B6 DE 0A",        // a sound mark the katakana takes, before the line end
+        "B6 0A DE CA 0A",  // the mark cut from it by the line end
+        "CA DF 0D 0A",     // before CR LF
+        "B3 DE B1",        // two, at the input's end where last
+    };
+    std::string file;
+    for (const char* const first : firsts) {
+        for (const char* const k : kana) {
+            for (std::size_t pad = 0; pad < 70; ++pad)
+                file += std::string(pad % 7, 'a') + from_hex(first) + std::string(pad, 'b') + from_hex(k);
+        }
+    }
+    expect_stream_matches_lines(file);
+    expect_stream_matches_lines(file + from_hex("8C C2 B6"));
+}
+
 // Lines whose pairs and ASCII alternate in short stretches, which UTF-8 output writes a
 // block at a time, each character in its place: at every offset in a block, so that pairs
 // cross the block's end, with LF and CR LF line ends inside a block, pairs that write two

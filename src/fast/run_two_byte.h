@@ -1,5 +1,6 @@
 // The steps of the runs of Shift JIS and EUC-JP lines: the blocks up to a stop, each
 // sorted, written and checked for UTF-8 lines, and the character at the stop.
+//   which pairs decide a line, that the first decides it   detect/pair_rule.h, detect/detect_code.cpp
 //   the text-mode line rules: CR of a CR LF dropped,
 //   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h, as fast/line_rule.h
 
@@ -218,6 +219,23 @@ template <bool must_settle>
     return stop_end::go_on;
 }
 
+// Whether the detector reads the part of a line before `stop`, which blocks took, as
+// Shift JIS by its first pair alone: where the first 8-bit byte, a lead there, is one that
+// only Shift JIS has and no UTF-8 lead, the rest does not count. False where that does not
+// tell, and for a block there that would reach past the input.
+[[gnu::noinline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
+                                                        std::size_t stop)
+{
+    static_assert(sjis_deciding_leads.last < utf8_leads.first);
+    for (std::size_t at = line_start; at < stop && n - at >= V::bytes; at += V::bytes) {
+        const auto before = static_cast<unsigned>(std::min<std::size_t>(stop - at, V::bytes));
+        const V::mask high = V::bits(V::eight_bit(V::load(in + at))) & bits_below(before);
+        if (high != 0)
+            return sjis_deciding_leads.holds(in[at + static_cast<unsigned>(std::countr_zero(high))]);
+    }
+    return false;
+}
+
 // Takes the character at `stop`, which the blocks do not convert, in the run of
 // convert_line_run; lfs_from_stop are the line ends of its block from it on.
 // read_before(line_start, stop) is what the detector reads the line before it as; next_code, set where the run ends, the
@@ -235,11 +253,17 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
         // Their bytes are read again, rather than the converted block from memory, where a
         // load across the store before it would wait for the store.
         if (is_sjis_kana(in[stop]) &&
-            (must_settle ? p.line.settled : widened.line == p.line_start || read_before(p.line_start, stop) == from)) {
-            if (widened.line != p.line_start)
-                widened = {p.line_start, p.shift};
+            (must_settle ? p.line.settled
+                         : widened.line == p.line_start || opens_with_sjis_pair(in, io.n, p.line_start, stop) ||
+                               read_before(p.line_start, stop) == from)) {
+            if (widened.line != p.line_start) {
+                widened.line = p.line_start;
+                widened.shift = p.shift;
+            }
+            if (widened.steps == nullptr)
+                widened.steps = kana_steps<to>(io.utf8_table);
             std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
-            p.at = stop + put_widened_kana<to>(in + stop, kana_out, io.utf8_table, p.shift);
+            p.at = stop + put_widened_kana<to>(in + stop, kana_out, widened.steps, p.shift);
             p.carry = 0;
             p.last = in[p.at - 1];
             return stop_end::go_on;
