@@ -706,6 +706,7 @@ TEST(reencode_fast_path, runs_with_kana_after_each_first_pair_match_convert_line
         "B6 0A DE CA 0A",  // the mark cut from it by the line end
         "CA DF 0D 0A",     // before CR LF
         "B3 DE B1",        // two, at the input's end where last
+        "B1 B2 DE B3 DF B4 0A",  // a run of them, marks between
     };
     std::string file;
     for (const char* const first : firsts) {
@@ -715,7 +716,12 @@ TEST(reencode_fast_path, runs_with_kana_after_each_first_pair_match_convert_line
         }
     }
     expect_stream_matches_lines(file);
-    expect_stream_matches_lines(file + from_hex("8C C2 B6"));
+    // A run of them up to the input's end, which the blocks do not reach.
+    std::string run = from_hex("8C C2");
+    for (std::size_t length = 0; length < 40; ++length) {
+        run += from_hex(length % 3 == 2 ? "DE" : "B6");
+        expect_stream_matches_lines(file + run);
+    }
 }
 
 // Lines whose pairs and ASCII alternate in short stretches, which UTF-8 output writes a

@@ -92,6 +92,11 @@ template <text_code from>
     return true;
 }
 
+// The bytes from a block's start that its steps read: a step of UTF-8 output copies a block
+// from each stretch of ASCII, which may read a block past the one it is in.
+template <text_code to>
+inline constexpr std::size_t block_reach = to == code_utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
+
 // Converts the blocks from p.at on, in the run of convert_line_run, and moves p past them;
 // at a stop, sets stop and lfs_from_stop, the line ends from it on. utf8_refused is the start
 // of the last line found to be no UTF-8 line, checked the check a block left the loop for.
@@ -100,10 +105,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                                                    utf8_check& checked, std::size_t& stop, V::mask& lfs_from_stop)
 {
     const std::uint8_t* const in = io.in;
-    // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
-    // block past the one it is in.
-    constexpr std::size_t block_reach = to == code_utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
-    while (io.n - p.at >= block_reach) {
+    while (io.n - p.at >= block_reach<to>) {
         const std::size_t at = p.at;
         const V::reg v = V::load(in + at);
         // In JIS output a block of ASCII in ASCII is spared the escapes' steps. Elsewhere
@@ -228,10 +230,11 @@ template <bool must_settle>
 {
     static_assert(sjis_deciding_leads.last < utf8_leads.first);
     for (std::size_t at = line_start; at < stop && n - at >= V::bytes; at += V::bytes) {
-        const auto before = static_cast<unsigned>(std::min<std::size_t>(stop - at, V::bytes));
-        const V::mask high = V::bits(V::eight_bit(V::load(in + at))) & bits_below(before);
-        if (high != 0)
-            return sjis_deciding_leads.holds(in[at + static_cast<unsigned>(std::countr_zero(high))]);
+        const V::mask high = V::bits(V::eight_bit(V::load(in + at)));
+        if (high != 0) {
+            const std::size_t first = at + static_cast<unsigned>(std::countr_zero(high));
+            return first < stop && sjis_deciding_leads.holds(in[first]);
+        }
     }
     return false;
 }
@@ -262,8 +265,13 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
             }
             if (widened.steps == nullptr)
                 widened.steps = kana_steps<to>(io.utf8_table);
-            std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
-            p.at = stop + put_widened_kana<to>(in + stop, kana_out, widened.steps, p.shift);
+            // A run of them at once, as the blocks would stop at each; they go on where the
+            // blocks would.
+            p.at = stop;
+            do {
+                std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(p.at);
+                p.at += put_widened_kana<to>(in + p.at, kana_out, widened.steps, p.shift);
+            } while (io.n - p.at >= block_reach<to> && is_sjis_kana(in[p.at]));
             p.carry = 0;
             p.last = in[p.at - 1];
             return stop_end::go_on;
