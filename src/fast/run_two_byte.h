@@ -223,20 +223,17 @@ template <bool must_settle>
 
 // Whether the detector reads the part of a line before `stop`, which blocks took, as
 // Shift JIS by its first pair alone: where the first 8-bit byte, a lead there, is one that
-// only Shift JIS has and no UTF-8 lead, the rest does not count. False where that does not
-// tell, and for a block there that would reach past the input.
+// only Shift JIS has and no UTF-8 lead, the rest does not count. Looked for in the line's
+// first block only, where most lines have it: false where that does not tell.
 [[gnu::noinline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
-                                                        std::size_t stop)
+                                                   std::size_t stop)
 {
     static_assert(sjis_deciding_leads.last < utf8_leads.first);
-    for (std::size_t at = line_start; at < stop && n - at >= V::bytes; at += V::bytes) {
-        const V::mask high = V::bits(V::eight_bit(V::load(in + at)));
-        if (high != 0) {
-            const std::size_t first = at + static_cast<unsigned>(std::countr_zero(high));
-            return first < stop && sjis_deciding_leads.holds(in[first]);
-        }
-    }
-    return false;
+    if (n - line_start < V::bytes)
+        return false;
+    const V::mask high = V::bits(V::eight_bit(V::load(in + line_start)));
+    const std::size_t first = line_start + static_cast<unsigned>(std::countr_zero(high));
+    return high != 0 && first < stop && sjis_deciding_leads.holds(in[first]);
 }
 
 // Takes the character at `stop`, which the blocks do not convert, in the run of
@@ -257,7 +254,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
         // load across the store before it would wait for the store.
         if (is_sjis_kana(in[stop]) &&
             (must_settle ? p.line.settled
-                         : widened.line == p.line_start || opens_with_sjis_pair(in, io.n, p.line_start, stop) ||
+                         : widened.line == p.line_start ||
+                               (stop != p.line_start && opens_with_sjis_pair(in, io.n, p.line_start, stop)) ||
                                read_before(p.line_start, stop) == from)) {
             if (widened.line != p.line_start) {
                 widened.line = p.line_start;
@@ -265,13 +263,14 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
             }
             if (widened.steps == nullptr)
                 widened.steps = kana_steps<to>(io.utf8_table);
-            // A run of them at once, as the blocks would stop at each; they go on where the
-            // blocks would.
+            // In the two-byte codes a run of them at once, as the blocks would stop at each,
+            // as far as the blocks would go on; for UTF-8 output the loop made the run's
+            // blocks dearer than the stops it saved.
             p.at = stop;
             do {
                 std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(p.at);
                 p.at += put_widened_kana<to>(in + p.at, kana_out, widened.steps, p.shift);
-            } while (io.n - p.at >= block_reach<to> && is_sjis_kana(in[p.at]));
+            } while (to != code_utf8 && io.n - p.at >= block_reach<to> && is_sjis_kana(in[p.at]));
             p.carry = 0;
             p.last = in[p.at - 1];
             return stop_end::go_on;
