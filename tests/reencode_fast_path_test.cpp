@@ -786,6 +786,7 @@ TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
     const std::string euc = from_hex("B0 A1 41");      // a pair only EUC-JP has
     const std::string as_sjis = from_hex("E3 81 82 E3 81 84");  // あい: Shift JIS pairs
     const std::string as_euc = from_hex("E4 BD B3 E4 BD B3");   // 佳佳: EUC-JP pairs
+    const std::string two_then_three = from_hex("C3 A9 E4 BD B3");  // é佳: a lead of two bytes first
     std::string file;
     for (std::size_t pad = 0; pad < 70; ++pad) {
         const std::string a(pad, 'a');
@@ -793,6 +794,7 @@ TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
         const char* const other_end = pad % 2 == 0 ? "\r\n" : "\n";
         file += sjis + end + a + as_sjis + "b\n" + sjis + other_end + as_sjis + a + end;
         file += euc + end + a + as_euc + "b\n" + euc + other_end + as_euc + a + end;
+        file += euc + end + a + two_then_three + "b\n" + euc + other_end + two_then_three + a + end;
     }
     expect_stream_matches_lines(file);
 }

@@ -147,8 +147,11 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             const std::uint64_t candidates = utf8_candidates(utf8_ahead, before_stop);
             const V::mask high = run_high_bytes<from>(v);
             if constexpr ((from == code_euc && to != code_jis) || to == code_utf8) {
-                suspect = utf8_line_among(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused,
-                                          io.after_utf8);
+                // In EUC-JP text most have none after them: the call is made for the others.
+                const std::uint64_t continued = continued_candidates(candidates, next);
+                if (continued != 0)
+                    suspect = utf8_line_among(continued, high, in, at, io.n, line_ends, p.line_start, utf8_refused,
+                                              io.after_utf8);
             } else if (at == checked.at) {
                 suspect = checked.suspect;
             } else if (has_line_to_read(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused)) {

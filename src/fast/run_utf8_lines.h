@@ -133,6 +133,18 @@ struct candidate_line {
     return line.start != refused;
 }
 
+// Of `candidates`, those that have a continuation byte after them, as line_of_candidate asks
+// first: next holds the bytes one further on than the block. The byte after the block is
+// kept, as next does not reach the byte after it.
+inline constexpr byte_range utf8_continuations{0x80, 0xBF};
+static_assert(is_utf8_continuation(utf8_continuations.first) && is_utf8_continuation(utf8_continuations.last) &&
+              !is_utf8_continuation(utf8_continuations.first - 1) && !is_utf8_continuation(utf8_continuations.last + 1));
+[[gnu::always_inline]] inline std::uint64_t continued_candidates(std::uint64_t candidates, V::reg next)
+{
+    const std::uint64_t continued = V::bits(V::within(next, utf8_continuations.first, utf8_continuations.last));
+    return candidates & (continued | std::uint64_t{1} << V::bytes);
+}
+
 // Whether any of `candidates` (bit V::bytes the byte after the block) has a line to look over,
 // as line_of_candidate tells without reading it.
 [[gnu::always_inline]] inline bool has_line_to_read(std::uint64_t candidates, V::mask high, const std::uint8_t* in,
