@@ -3,6 +3,7 @@
 // detector reads the line as UTF-8, which ends the run there.
 //   that a well-formed UTF-8 line is read as UTF-8    detect/detect_code.cpp
 //   the UTF-8 leads, as byte ranges                   detect/pair_rule.h
+//   the UTF-8 continuation bytes, as a range          read/utf8.h (pinned)
 
 namespace line_runs {
 
