@@ -228,7 +228,7 @@ template <bool must_settle>
 // Shift JIS by its first pair alone: where the first 8-bit byte, a lead there, is one that
 // only Shift JIS has and no UTF-8 lead, the rest does not count. Looked for in the line's
 // first block only, where most lines have it: false where that does not tell.
-[[gnu::noinline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
+[[gnu::always_inline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
                                                    std::size_t stop)
 {
     static_assert(sjis_deciding_leads.last < utf8_leads.first);
