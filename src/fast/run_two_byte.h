@@ -147,11 +147,8 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
             const std::uint64_t candidates = utf8_candidates(utf8_ahead, before_stop);
             const V::mask high = run_high_bytes<from>(v);
             if constexpr ((from == code_euc && to != code_jis) || to == code_utf8) {
-                // In EUC-JP text most have none after them: the call is made for the others.
-                const std::uint64_t continued = continued_candidates(candidates, next);
-                if (continued != 0)
-                    suspect = utf8_line_among(continued, high, in, at, io.n, line_ends, p.line_start, utf8_refused,
-                                              io.after_utf8);
+                suspect = utf8_line_among(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused,
+                                          io.after_utf8);
             } else if (at == checked.at) {
                 suspect = checked.suspect;
             } else if (has_line_to_read(candidates, high, in, at, io.n, line_ends, p.line_start, utf8_refused)) {
@@ -229,7 +226,7 @@ template <bool must_settle>
 // only Shift JIS has and no UTF-8 lead, the rest does not count. Looked for in the line's
 // first block only, where most lines have it: false where that does not tell.
 [[gnu::always_inline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
-                                                   std::size_t stop)
+                                                        std::size_t stop)
 {
     static_assert(sjis_deciding_leads.last < utf8_leads.first);
     if (n - line_start < V::bytes)

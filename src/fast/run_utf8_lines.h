@@ -3,7 +3,6 @@
 // detector reads the line as UTF-8, which ends the run there.
 //   that a well-formed UTF-8 line is read as UTF-8    detect/detect_code.cpp
 //   the UTF-8 leads, as byte ranges                   detect/pair_rule.h
-//   the UTF-8 continuation bytes, as a range          read/utf8.h (pinned)
 
 namespace line_runs {
 
@@ -132,18 +131,6 @@ struct candidate_line {
         line = {line_start, line_start};
     }
     return line.start != refused;
-}
-
-// Of `candidates`, those that have a continuation byte after them, as line_of_candidate asks
-// first: next holds the bytes one further on than the block. The byte after the block is
-// kept, as next does not reach the byte after it.
-inline constexpr byte_range utf8_continuations{0x80, 0xBF};
-static_assert(is_utf8_continuation(utf8_continuations.first) && is_utf8_continuation(utf8_continuations.last) &&
-              !is_utf8_continuation(utf8_continuations.first - 1) && !is_utf8_continuation(utf8_continuations.last + 1));
-[[gnu::always_inline]] inline std::uint64_t continued_candidates(std::uint64_t candidates, V::reg next)
-{
-    const std::uint64_t continued = V::bits(V::within(next, utf8_continuations.first, utf8_continuations.last));
-    return candidates & (continued | std::uint64_t{1} << V::bytes);
 }
 
 // Whether any of `candidates` (bit V::bytes the byte after the block) has a line to look over,
