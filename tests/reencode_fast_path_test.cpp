@@ -722,6 +722,43 @@ TEST(reencode_fast_path, runs_with_kana_match_convert_line)
     expect_stream_matches_lines(file);
 }
 
+// Half-width katakana after each kind of first pair of a line, which tells whether the line
+// is Shift JIS before it: a pair only Shift JIS has, one that is also a UTF-8 lead and
+// settles by its trail, pairs both codes allow before a settling one or alone, none. Each at
+// every offset in a block, so that the katakana and its sound mark fall on either side of
+// the block's end, with the mark cut from it by the line end, before CR LF and at the end.
+TEST(reencode_fast_path, runs_with_kana_after_each_first_pair_match_convert_line)
+{
+    const char* const firsts[] = {
+        "8C C2",        // a lead only Shift JIS has
+        "E9 40",        // a UTF-8 lead, its trail only Shift JIS has
+        "E0 E0 88 9F",  // a pair both codes allow, then a settling one
+        "E0 E0",        // a pair both codes allow, alone
+        "",             // no pair
+    };
+    const char* const kana[] = {
+        "B6 DE 0A",        // a sound mark the katakana takes, before the line end
+        "B6 0A DE CA 0A",  // the mark cut from it by the line end
+        "CA DF 0D 0A",     // before CR LF
+        "B3 DE B1",        // two, at the input's end where last
+        "B1 B2 DE B3 DF B4 0A",  // a run of them, marks between
+    };
+    std::string file;
+    for (const char* const first : firsts) {
+        for (const char* const k : kana) {
+            for (std::size_t pad = 0; pad < 70; ++pad)
+                file += std::string(pad % 7, 'a') + from_hex(first) + std::string(pad, 'b') + from_hex(k);
+        }
+    }
+    expect_stream_matches_lines(file);
+    // A run of them up to the input's end, which the blocks do not reach.
+    std::string run = from_hex("8C C2");
+    for (std::size_t length = 0; length < 40; ++length) {
+        run += from_hex(length % 3 == 2 ? "DE" : "B6");
+        expect_stream_matches_lines(file + run);
+    }
+}
+
 // Lines whose pairs and ASCII alternate in short stretches, which UTF-8 output writes a
 // block at a time, each character in its place: at every offset in a block, so that pairs
 // cross the block's end, with LF and CR LF line ends inside a block, pairs that write two
@@ -784,6 +821,7 @@ TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
     const std::string euc = from_hex("B0 A1 41");      // a pair only EUC-JP has
     const std::string as_sjis = from_hex("E3 81 82 E3 81 84");  // あい: Shift JIS pairs
     const std::string as_euc = from_hex("E4 BD B3 E4 BD B3");   // 佳佳: EUC-JP pairs
+    const std::string two_then_three = from_hex("C3 A9 E4 BD B3");  // é佳: a lead of two bytes first
     std::string file;
     for (std::size_t pad = 0; pad < 70; ++pad) {
         const std::string a(pad, 'a');
@@ -791,6 +829,7 @@ TEST(reencode_fast_path, runs_end_at_utf8_lines_at_every_offset)
         const char* const other_end = pad % 2 == 0 ? "\r\n" : "\n";
         file += sjis + end + a + as_sjis + "b\n" + sjis + other_end + as_sjis + a + end;
         file += euc + end + a + as_euc + "b\n" + euc + other_end + as_euc + a + end;
+        file += euc + end + a + two_then_three + "b\n" + euc + other_end + two_then_three + a + end;
     }
     expect_stream_matches_lines(file);
 }

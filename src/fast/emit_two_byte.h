@@ -1,7 +1,6 @@
 // What the runs write where characters keep their length: a block converted between Shift
 // JIS and EUC-JP, or to JIS before its escapes, and stored less the dropped CRs of CR LFs;
 // a half-width katakana widened; the rest of a line by the line loop's steps.
-//   a half-width katakana and its sound mark          read/sjis.h, normalize/widen_kana.cpp
 
 namespace line_runs {
 
@@ -37,38 +36,35 @@ template <text_code from, text_code to>
     }
 }
 
-// A half-width katakana of Shift JIS at p, with the sound mark after it where it takes it:
-// read by the reader's own step, widened by the normalisation, and written as the two
-// bytes of its full-width form in `to` (EUC-JP or Shift JIS); returns the bytes it spans.
+// The pair table of a Shift JIS step to `to` (EUC-JP, Shift JIS or UTF-8), which widens a
+// half-width katakana and folds its sound mark: table, for UTF-8, is the run's own.
 template <text_code to>
-inline std::size_t widen_sjis_kana(const std::uint8_t* p, std::uint8_t* out)
+[[gnu::always_inline]] inline const std::uint32_t* kana_steps(const std::uint32_t* table)
 {
-    code_char c{};
-    const std::size_t spans = read_sjis(p, c);
-    widen_kana(c);
-    const std::uint32_t pair = to == code_euc ? c.code | 0x8080 : jis_to_sjis_pair(c.code);
-    out[0] = static_cast<std::uint8_t>(pair >> 8);
-    out[1] = static_cast<std::uint8_t>(pair);
-    return spans;
+    if constexpr (to == code_utf8)
+        return table;
+    else if constexpr (to == code_euc)
+        return pair_table<sjis_reading, euc_steps>();
+    else
+        return pair_table<sjis_reading, sjis_steps>();
 }
 
 // Writes the half-width katakana of Shift JIS at p, with its sound mark where it takes it,
-// widened, in `to`, at out; returns the bytes it spans, and grows shift by what its output
-// is longer. UTF-8 takes the pair table's step for it, from table.
+// widened, in `to`, at out, by its step in `steps`, as kana_steps gives them; returns the
+// bytes it spans, and grows shift by what its output is longer.
 template <text_code to>
-inline std::size_t put_widened_kana(const std::uint8_t* p, std::uint8_t* out, const std::uint32_t* table,
+inline std::size_t put_widened_kana(const std::uint8_t* p, std::uint8_t* out, const std::uint32_t* steps,
                                     std::ptrdiff_t& shift)
 {
+    const std::uint32_t entry = steps[pair_at(p)];
     if constexpr (to == code_utf8) {
-        const std::uint32_t entry = table[pair_at(p)];
         std::memcpy(out, &entry, 4);
-        shift += static_cast<std::ptrdiff_t>(step_length(entry)) - static_cast<std::ptrdiff_t>(step_consumed(entry));
-        return step_consumed(entry);
-    } else {
-        const std::size_t spans = widen_sjis_kana<to>(p, out);
-        shift += 2 - static_cast<std::ptrdiff_t>(spans);
-        return spans;
+    } else {  // two bytes, as the output may have no room past them
+        out[0] = static_cast<std::uint8_t>(entry);
+        out[1] = static_cast<std::uint8_t>(entry >> 8);
     }
+    shift += static_cast<std::ptrdiff_t>(step_length(entry)) - static_cast<std::ptrdiff_t>(step_consumed(entry));
+    return step_consumed(entry);
 }
 
 // Writes the rest of a line read in `from` by the line loop's steps for `to`, at out;

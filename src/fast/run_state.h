@@ -27,10 +27,12 @@ struct run_io {
 };
 
 // The start of the last line with a widened katakana, which the detector reads as the
-// run's code, and where the output of that start lies, less the start.
+// run's code, and where the output of that start lies, less the start; the pair table
+// that widens them, once the run has met one.
 struct widened_line {
     std::size_t line = SIZE_MAX;
     std::ptrdiff_t shift = 0;
+    const std::uint32_t* steps = nullptr;
 };
 
 // Whether the output of a run changes length within a block, so that where the output of

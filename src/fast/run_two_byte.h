@@ -1,5 +1,6 @@
 // The steps of the runs of Shift JIS and EUC-JP lines: the blocks up to a stop, each
 // sorted, written and checked for UTF-8 lines, and the character at the stop.
+//   which pairs decide a line, that the first decides it   detect/pair_rule.h, detect/detect_code.cpp
 //   the text-mode line rules: CR of a CR LF dropped,
 //   0x0D and 0x1A elsewhere left to the line reader   front/line_io.h, as fast/line_rule.h
 
@@ -91,6 +92,11 @@ template <text_code from>
     return true;
 }
 
+// The bytes from a block's start that its steps read: a step of UTF-8 output copies a block
+// from each stretch of ASCII, which may read a block past the one it is in.
+template <text_code to>
+inline constexpr std::size_t block_reach = to == code_utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
+
 // Converts the blocks from p.at on, in the run of convert_line_run, and moves p past them;
 // at a stop, sets stop and lfs_from_stop, the line ends from it on. utf8_refused is the start
 // of the last line found to be no UTF-8 line, checked the check a block left the loop for.
@@ -99,10 +105,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
                                                    utf8_check& checked, std::size_t& stop, V::mask& lfs_from_stop)
 {
     const std::uint8_t* const in = io.in;
-    // A step of UTF-8 output copies a block from each stretch of ASCII, which may read a
-    // block past the one it is in.
-    constexpr std::size_t block_reach = to == code_utf8 ? 2 * V::bytes + 1 : V::bytes + 1;
-    while (io.n - p.at >= block_reach) {
+    while (io.n - p.at >= block_reach<to>) {
         const std::size_t at = p.at;
         const V::reg v = V::load(in + at);
         // In JIS output a block of ASCII in ASCII is spared the escapes' steps. Elsewhere
@@ -218,6 +221,21 @@ template <bool must_settle>
     return stop_end::go_on;
 }
 
+// Whether the detector reads the part of a line before `stop`, which blocks took, as
+// Shift JIS by its first pair alone: where the first 8-bit byte, a lead there, is one that
+// only Shift JIS has and no UTF-8 lead, the rest does not count. Looked for in the line's
+// first block only, where most lines have it: false where that does not tell.
+[[gnu::always_inline]] inline bool opens_with_sjis_pair(const std::uint8_t* in, std::size_t n, std::size_t line_start,
+                                                        std::size_t stop)
+{
+    static_assert(sjis_deciding_leads.last < utf8_leads.first);
+    if (n - line_start < V::bytes)
+        return false;
+    const V::mask high = V::bits(V::eight_bit(V::load(in + line_start)));
+    const std::size_t first = line_start + static_cast<unsigned>(std::countr_zero(high));
+    return high != 0 && first < stop && sjis_deciding_leads.holds(in[first]);
+}
+
 // Takes the character at `stop`, which the blocks do not convert, in the run of
 // convert_line_run; lfs_from_stop are the line ends of its block from it on.
 // read_before(line_start, stop) is what the detector reads the line before it as; next_code, set where the run ends, the
@@ -235,11 +253,24 @@ template <text_code from, text_code to, bool crlf, bool must_settle, typename Re
         // Their bytes are read again, rather than the converted block from memory, where a
         // load across the store before it would wait for the store.
         if (is_sjis_kana(in[stop]) &&
-            (must_settle ? p.line.settled : widened.line == p.line_start || read_before(p.line_start, stop) == from)) {
-            if (widened.line != p.line_start)
-                widened = {p.line_start, p.shift};
-            std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(stop);
-            p.at = stop + put_widened_kana<to>(in + stop, kana_out, io.utf8_table, p.shift);
+            (must_settle ? p.line.settled
+                         : widened.line == p.line_start ||
+                               (stop != p.line_start && opens_with_sjis_pair(in, io.n, p.line_start, stop)) ||
+                               read_before(p.line_start, stop) == from)) {
+            if (widened.line != p.line_start) {
+                widened.line = p.line_start;
+                widened.shift = p.shift;
+            }
+            if (widened.steps == nullptr)
+                widened.steps = kana_steps<to>(io.utf8_table);
+            // In the two-byte codes a run of them at once, as the blocks would stop at each,
+            // as far as the blocks would go on; for UTF-8 output the loop made the run's
+            // blocks dearer than the stops it saved.
+            p.at = stop;
+            do {
+                std::uint8_t* const kana_out = io.out + p.shift + static_cast<std::ptrdiff_t>(p.at);
+                p.at += put_widened_kana<to>(in + p.at, kana_out, widened.steps, p.shift);
+            } while (to != code_utf8 && io.n - p.at >= block_reach<to> && is_sjis_kana(in[p.at]));
             p.carry = 0;
             p.last = in[p.at - 1];
             return stop_end::go_on;
