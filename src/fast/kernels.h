@@ -74,6 +74,9 @@ struct fast_kernels {
     // The bytes b of in[0..n), for the report: the '?' of a run's output, the lines of
     // plain ASCII. Null where the level has no runs.
     std::size_t (*count_byte)(const std::uint8_t* in, std::size_t n, std::uint8_t b) = nullptr;
+    // The '?' of the JIS output in[0..n) in ASCII, for the report of UTF-8 runs into JIS.
+    // Null where the level has no runs.
+    std::size_t (*count_jis_ascii_questions)(const std::uint8_t* in, std::size_t n) = nullptr;
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {
