@@ -27,12 +27,6 @@ constexpr bool has_line_runs(text_code from, text_code to)
 // `from` code to its `to` code, at out, which has run_room(to, n) bytes, as mode reads them.
 using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, run_mode mode);
 
-// How many lines a stretch of input holds, and how many of them hold a marked byte.
-struct marked_lines {
-    std::size_t lines = 0;
-    std::size_t marked = 0;
-};
-
 struct fast_kernels {
     vector_level level;
 
