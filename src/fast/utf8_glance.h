@@ -74,9 +74,10 @@ template <typename W>
     marked |= static_cast<std::uint64_t>(W::bits(v)) << at;
 }
 
-// The glance at the 64 bytes at p: its '?' and lines go into found.
+// The glance at the 64 bytes at p: its '?' and lines go into found, but those of the
+// first `seen` bytes, counted already, and of those from `valid` on, which are padding.
 template <typename W>
-[[gnu::always_inline]] inline void glance_at_64(const std::uint8_t* p, std::size_t valid,
+[[gnu::always_inline]] inline void glance_at_64(const std::uint8_t* p, unsigned seen, unsigned valid,
                                                 const utf8_checker<W, W::looks_up>& check, const unsure_rows<W>& rows,
                                                 typename W::reg& before, typename W::reg& unsure,
                                                 utf8_run_bytes& found, std::uint64_t& carry)
@@ -90,13 +91,14 @@ template <typename W>
         before = v;
     }
     const std::uint64_t kept = valid == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
-    found.questions += static_cast<std::size_t>(std::popcount(questions));
-    count_marked_bits(lfs & kept, marked, found.lines, carry);
+    found.questions += static_cast<std::size_t>(std::popcount(questions >> seen));
+    count_marked_bits((lfs & kept) >> seen, marked >> seen, found.lines, carry);
 }
 
-// The glance at p[0..n), which starts a line and ends in a 0x0A, 64 bytes a step: the last
-// bytes, which fill no step, are read from a copy padded with 0x0A, which changes none of
-// the findings but the line ends, which are left out.
+// The glance at p[0..n), which starts a line and ends in a 0x0A, 64 bytes a step. The last
+// bytes, which fill no step, are looked at again with the bytes before them, the block
+// before those at hand, for the checker; where they are not, they are read from a copy
+// padded with 0x0A, which changes none of the findings but the line ends, left out.
 template <typename W>
 [[gnu::noinline]] utf8_run_bytes glance_at_utf8_bytes(const std::uint8_t* p, std::size_t n, std::uint8_t lead)
 {
@@ -109,12 +111,15 @@ template <typename W>
     std::uint64_t carry = 0;             // 1 while the line so far has a byte from 0x80 up
     std::size_t i = 0;
     for (; n - i >= 64; i += 64)
-        glance_at_64<W>(p + i, 64, check, rows, before, unsure, found, carry);
-    if (i < n) {
+        glance_at_64<W>(p + i, 0, 64, check, rows, before, unsure, found, carry);
+    if (i < n && n >= 64 + W::bytes) {
+        before = W::load(p + n - 64 - W::bytes);
+        glance_at_64<W>(p + n - 64, static_cast<unsigned>(64 - (n - i)), 64, check, rows, before, unsure, found, carry);
+    } else if (i < n) {
         std::uint8_t last[64];
         std::memset(last, line_feed, sizeof last);
         std::memcpy(last, p + i, n - i);
-        glance_at_64<W>(last, n - i, check, rows, before, unsure, found, carry);
+        glance_at_64<W>(last, 0, static_cast<unsigned>(n - i), check, rows, before, unsure, found, carry);
     }
     found.unsure = W::bits(W::equal(unsure, W::zero())) != W::all;  // the checker's flags are any bits
     return found;
