@@ -16,6 +16,24 @@
 template <typename W, bool>
 struct utf8_checker;  // utf8_check.h, where the level has UTF-8 blocks
 
+// The rows of the low and the high nibbles of the bytes that make the glance unsure.
+struct nibble_rows {
+    std::uint8_t low[16] = {};
+    std::uint8_t high[16] = {};
+};
+
+constexpr nibble_rows nibble_rows_for(std::uint8_t lead)
+{
+    nibble_rows rows;
+    for (std::uint8_t b = 0; b < 16; ++b)
+        rows.low[b] = static_cast<std::uint8_t>(is_text_control(b) ? 2 : 3);
+    rows.high[0] = 1;
+    rows.high[1] = 2;
+    rows.low[lead & 0x0F] |= 4;
+    rows.high[lead >> 4] |= 4;
+    return rows;
+}
+
 // The bytes other than the checker's that make the glance unsure: where the type looks up,
 // each is found by the rows of its two nibbles sharing a bit (1: a control from 0x00, 2:
 // from 0x10, 4: the lead), else by comparisons.
@@ -25,17 +43,22 @@ struct unsure_rows {
     typename W::reg high;
     std::uint8_t lead;
 
+    // The rows of the two leads the report asks for are made at compile time: rows written
+    // a byte at a time just before the loads of the tables would stall them.
     explicit unsure_rows(std::uint8_t lead_byte) : low(W::zero()), high(W::zero()), lead(lead_byte)
     {
         if constexpr (W::looks_up) {
-            std::uint8_t lows[16];
-            std::uint8_t highs[16] = {1, 2};
-            for (std::uint8_t b = 0; b < 16; ++b)
-                lows[b] = static_cast<std::uint8_t>(is_text_control(b) ? 2 : 3);
-            lows[lead & 0x0F] |= 4;
-            highs[lead >> 4] |= 4;
-            low = W::table16(lows);
-            high = W::table16(highs);
+            static constexpr nibble_rows without_lead = nibble_rows_for(0);
+            static constexpr nibble_rows user_defined = nibble_rows_for(0xEE);
+            if (lead == 0 || lead == 0xEE) {
+                const nibble_rows& rows = lead == 0 ? without_lead : user_defined;
+                low = W::table16(rows.low);
+                high = W::table16(rows.high);
+            } else {
+                const nibble_rows rows = nibble_rows_for(lead);
+                low = W::table16(rows.low);
+                high = W::table16(rows.high);
+            }
         }
     }
 
