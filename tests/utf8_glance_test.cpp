@@ -115,6 +115,24 @@ TEST(utf8_glance, sees_broken_bytes_controls_and_user_defined_leads)
     }
 }
 
+// Every byte below 0x80 after a kana, at each place in a block: unsure exactly at the
+// controls that may make a line no text (all below 0x20 but TAB, LF, CR, SO and SI).
+TEST(utf8_glance, unsure_at_each_control)
+{
+    if (active_kernels().glance_at_utf8_bytes == nullptr)
+        GTEST_SKIP() << "no glance at this level";
+    for (unsigned b = 0; b < 0x80; ++b) {
+        if (b == '\n')
+            continue;
+        const bool control = b < 0x20 && b != '\t' && b != '\r' && b != 0x0E && b != 0x0F;
+        for (std::size_t shift = 0; shift < 40; ++shift) {
+            const std::string lines = std::string(shift, 'a') + from_hex("E3 81 82") + static_cast<char>(b) + "b\n";
+            for (const text_code output_code : outputs)
+                EXPECT_EQ(glance_at_utf8_run(lines, output_code).unsure, control) << std::hex << b << " after " << shift;
+        }
+    }
+}
+
 // The '?' that JIS output writes as ASCII, not the 0x3F of a kanji pair.
 TEST(utf8_glance, ascii_questions_of_jis_output)
 {
