@@ -3,6 +3,7 @@
 // the count of each line's faults for every character, and for the bytes it must see.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,24 @@ TEST(utf8_glance, sees_broken_bytes_controls_and_user_defined_leads)
     }
 }
 
+// Every byte below 0x80 after a kana, at each place in a block: unsure exactly at the
+// controls that may make a line no text (all below 0x20 but TAB, LF, CR, SO and SI).
+TEST(utf8_glance, unsure_at_each_control)
+{
+    if (active_kernels().glance_at_utf8_bytes == nullptr)
+        GTEST_SKIP() << "no glance at this level";
+    for (unsigned b = 0; b < 0x80; ++b) {
+        if (b == '\n')
+            continue;
+        const bool control = b < 0x20 && b != '\t' && b != '\r' && b != 0x0E && b != 0x0F;
+        for (std::size_t shift = 0; shift < 40; ++shift) {
+            const std::string lines = std::string(shift, 'a') + from_hex("E3 81 82") + static_cast<char>(b) + "b\n";
+            for (const text_code output_code : outputs)
+                EXPECT_EQ(glance_at_utf8_run(lines, output_code).unsure, control) << std::hex << b << " after " << shift;
+        }
+    }
+}
+
 // The '?' that JIS output writes as ASCII, not the 0x3F of a kanji pair.
 TEST(utf8_glance, ascii_questions_of_jis_output)
 {
@@ -127,9 +146,47 @@ TEST(utf8_glance, ascii_questions_of_jis_output)
         {"3F 1B 24 42 3F 21 3F 3F 1B 28 42", 1},     // '?', then two kanji
         {"1B 24 28 44 3F 3F 1B 28 42 3F 3F 0A 3F", 3},  // a JIS X 0212 pair, then '?' in ASCII
     };
-    for (const row& r : rows)
-        EXPECT_EQ(ascii_questions(from_hex(r.hex), code_jis), r.questions) << r.hex;
+    // Each row at every place in the 64-byte steps of the count, and after a kanji run
+    // that ASCII closes, with ASCII after it to make the last step whole or not.
+    for (const row& r : rows) {
+        for (std::size_t shift = 0; shift < 140; ++shift) {
+            const std::string output = std::string(shift, 'a') + from_hex("1B 24 42 30 3F 1B 28 42") +
+                                       from_hex(r.hex) + std::string(shift % 67, 'b');
+            EXPECT_EQ(ascii_questions(output, code_jis), r.questions) << to_hex(output);
+        }
+    }
     EXPECT_EQ(ascii_questions(from_hex("3F 82 3F 3F"), code_sjis), 3u);
+}
+
+// The '?' in ASCII, byte by byte: the set changes at each escape, to ASCII at ESC ( B.
+std::size_t ascii_questions_byte_by_byte(std::string_view output)
+{
+    std::size_t questions = 0;
+    bool in_ascii = true;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] == '\x1B')
+            in_ascii = output.substr(i, 3) == "\x1B(B";
+        questions += in_ascii && output[i] == '?' ? 1 : 0;
+    }
+    return questions;
+}
+
+// Random strings of escapes, their pieces, '?' and other bytes, cut short anywhere.
+TEST(utf8_glance, ascii_questions_of_random_jis_output)
+{
+    const std::string_view pieces[] = {"\x1B(B", "\x1B$B", "\x1B(J", "\x1B$(D", "\x1B", "(", "B", "?", "??", "a", "\n"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string output;
+        seed = seed * 1103515245 + 12345;
+        const std::size_t length = seed >> 16 & 0x1FF;
+        while (output.size() < length) {
+            seed = seed * 1103515245 + 12345;
+            output += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        output.resize(length);
+        ASSERT_EQ(ascii_questions(output, code_jis), ascii_questions_byte_by_byte(output)) << to_hex(output);
+    }
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ constexpr bool has_line_runs(text_code from, text_code to)
 // `from` code to its `to` code, at out, which has run_room(to, n) bytes, as mode reads them.
 using run_fn = run_extent (*)(const std::uint8_t* in, std::size_t n, std::uint8_t* out, run_mode mode);
 
-// How many lines a stretch of input holds, and how many of them hold a marked byte.
-struct marked_lines {
-    std::size_t lines = 0;
-    std::size_t marked = 0;
-};
-
 struct fast_kernels {
     vector_level level;
 
@@ -74,6 +68,9 @@ struct fast_kernels {
     // The bytes b of in[0..n), for the report: the '?' of a run's output, the lines of
     // plain ASCII. Null where the level has no runs.
     std::size_t (*count_byte)(const std::uint8_t* in, std::size_t n, std::uint8_t b) = nullptr;
+    // The '?' of the JIS output in[0..n) in ASCII, for the report of UTF-8 runs into JIS.
+    // Null where the level has no runs.
+    std::size_t (*count_jis_ascii_questions)(const std::uint8_t* in, std::size_t n) = nullptr;
 
     run_fn run_for(text_code from, text_code to, bool must_settle, bool crlf) const
     {

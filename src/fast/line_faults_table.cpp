@@ -37,30 +37,35 @@ step_faults faults_of_step(const std::uint8_t* p)
 
 // An entry: the bytes the step consumes (bits 0..1; 0 where the table does not stand for
 // the step, which reads more than the pair), its broken bytes (bits 2..3) and whether it
-// writes a character with no code (bit 4).
+// writes a character with no code (bit 4); `unknown` until the walk first asks for it.
 constexpr std::uint8_t uncovered = 0;
+constexpr std::uint8_t unknown = 0xFF;  // no entry: it would consume 3 bytes
 
+// The entry of the step at the two bytes of pair, the first of them from 0x80 up.
 template <typename Reading, typename Writer>
-std::unique_ptr<std::uint8_t[]> build_fault_table()
+std::uint8_t entry_of(std::uint32_t pair)
+{
+    const std::uint8_t bytes[Reading::look_ahead + 1] = {static_cast<std::uint8_t>(pair), static_cast<std::uint8_t>(pair >> 8)};
+    if (!Reading::pair_table_covers(bytes[0]))
+        return uncovered;
+    const step_faults step = faults_of_step<Reading, Writer>(bytes);
+    return step.used <= 2 ? static_cast<std::uint8_t>(step.used | step.broken << 2 | (step.no_code ? 1u << 4 : 0u))
+                          : uncovered;
+}
+
+// A table of 0x10000 entries, each `unknown`: the walk fills in those it meets, so that
+// a report with few lines to walk pays for few.
+std::unique_ptr<std::uint8_t[]> unknown_entries(std::uint8_t unknown_entry)
 {
     auto table = std::make_unique<std::uint8_t[]>(0x10000);
-    for (std::uint32_t pair = 0; pair < 0x10000; ++pair) {
-        const std::uint8_t bytes[Reading::look_ahead + 1] = {static_cast<std::uint8_t>(pair), static_cast<std::uint8_t>(pair >> 8)};
-        table[pair] = uncovered;
-        // The walk steps over bytes below 0x80 without a lookup.
-        if (bytes[0] < 0x80 || !Reading::pair_table_covers(bytes[0]))
-            continue;
-        const step_faults step = faults_of_step<Reading, Writer>(bytes);
-        if (step.used <= 2)
-            table[pair] = static_cast<std::uint8_t>(step.used | step.broken << 2 | (step.no_code ? 1u << 4 : 0u));
-    }
+    std::memset(table.get(), unknown_entry, 0x10000);
     return table;
 }
 
 template <typename Reading, typename Writer>
-const std::uint8_t* fault_table()
+std::uint8_t* fault_table()
 {
-    static const std::unique_ptr<std::uint8_t[]> table = build_fault_table<Reading, Writer>();
+    static const std::unique_ptr<std::uint8_t[]> table = unknown_entries(unknown);
     return table.get();
 }
 
@@ -84,7 +89,7 @@ inline const std::uint8_t* past_7_bit(const std::uint8_t* at, const std::uint8_t
 template <typename Reading, typename Writer>
 line_faults walk_faults(std::string_view line)
 {
-    const std::uint8_t* const table = fault_table<Reading, Writer>();
+    std::uint8_t* const table = fault_table<Reading, Writer>();
     const auto* at = reinterpret_cast<const std::uint8_t*>(line.data());
     const auto* const end = at + line.size();
     line_faults faults;
@@ -95,7 +100,9 @@ line_faults walk_faults(std::string_view line)
         }
         // A byte past the end reads as 0, as in every reader.
         const std::uint8_t next = end - at >= 2 ? at[1] : 0;
-        const std::uint8_t entry = table[at[0] | next << 8];
+        std::uint8_t entry = table[at[0] | next << 8];
+        if (entry == unknown) [[unlikely]]
+            entry = table[at[0] | next << 8] = entry_of<Reading, Writer>(at[0] | next << 8);
         if (entry == uncovered) [[unlikely]] {
             std::uint8_t padded[Reading::look_ahead + 1] = {};
             const auto left = static_cast<std::size_t>(end - at);
@@ -126,24 +133,23 @@ bool utf8_has_no_code(const std::uint8_t* p)
     return !Writer::has_code(record);
 }
 
-// Whether each three-byte character U+0800..U+FFFF has no code, a byte per code point.
+// Whether each three-byte character U+0800..U+FFFF has no code, a byte per code point:
+// 1 where it has none, 0 where it has one, utf8_unknown until the walk first asks.
+constexpr std::uint8_t utf8_unknown = 2;
+
 template <typename Writer>
-std::unique_ptr<std::uint8_t[]> build_utf8_fault_table()
+std::uint8_t utf8_entry_of(std::uint32_t cp)
 {
-    auto table = std::make_unique<std::uint8_t[]>(0x10000);
-    for (std::uint32_t cp = 0x800; cp < 0x10000; ++cp) {
-        const std::uint8_t bytes[utf8_reading::look_ahead + 1] = {static_cast<std::uint8_t>(0xE0 | cp >> 12),
-                                                                 static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
-                                                                 static_cast<std::uint8_t>(0x80 | (cp & 0x3F))};
-        table[cp] = utf8_has_no_code<Writer>(bytes) ? 1 : 0;
-    }
-    return table;
+    const std::uint8_t bytes[utf8_reading::look_ahead + 1] = {static_cast<std::uint8_t>(0xE0 | cp >> 12),
+                                                             static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                                                             static_cast<std::uint8_t>(0x80 | (cp & 0x3F))};
+    return utf8_has_no_code<Writer>(bytes) ? 1 : 0;
 }
 
 template <typename Writer>
-const std::uint8_t* utf8_fault_table()
+std::uint8_t* utf8_fault_table()
 {
-    static const std::unique_ptr<std::uint8_t[]> table = build_utf8_fault_table<Writer>();
+    static const std::unique_ptr<std::uint8_t[]> table = unknown_entries(utf8_unknown);
     return table.get();
 }
 
@@ -153,7 +159,7 @@ const std::uint8_t* utf8_fault_table()
 template <typename Writer>
 line_faults walk_utf8_faults(std::string_view line)
 {
-    const std::uint8_t* const table = utf8_fault_table<Writer>();
+    std::uint8_t* const table = utf8_fault_table<Writer>();
     const auto* at = reinterpret_cast<const std::uint8_t*>(line.data());
     const auto* const end = at + line.size();
     line_faults faults;
@@ -165,7 +171,10 @@ line_faults walk_utf8_faults(std::string_view line)
         }
         if (end - at >= 3 && is_utf8_continuation(at[1]) && is_utf8_continuation(at[2]) &&
             (in_range(b, 0xE1, 0xEC) || b == 0xEE || (b == 0xEF && at[1] != 0xBD && at[1] != 0xBE))) {
-            faults.no_code += table[utf8_code_point(at, 3)];
+            const std::uint32_t cp = utf8_code_point(at, 3);
+            if (table[cp] == utf8_unknown) [[unlikely]]
+                table[cp] = utf8_entry_of<Writer>(cp);
+            faults.no_code += table[cp];
             at += 3;
             continue;
         }

@@ -1,8 +1,9 @@
 // faults_of_line (copy/line_faults.h) for speed: in a line of Shift JIS or EUC-JP, bytes
 // below 0x80 (which are never broken and always have a code) are stepped over a word at a
-// time, and every other step is one lookup in a table of the step's faults, built at first
-// use from the reader's own step and the writer's has_code, so that it restates no rule;
-// in a UTF-8 line written in another code, each three-byte character by its code point.
+// time, and every other step is one lookup in a table of the step's faults, each entry
+// made when the walk first meets it from the reader's own step and the writer's has_code,
+// so that it restates no rule; in a UTF-8 line written in another code, each three-byte
+// character by its code point.
 #pragma once
 
 #include <cstddef>

@@ -43,22 +43,25 @@ utf8_glance glance_at_utf8_run(std::string_view lines, text_code output_code)
 {
     const auto pass = active_kernels().glance_at_utf8_bytes;
     if (pass == nullptr)
-        return {0, true};
+        return {0, {}, true};
     constexpr std::uint8_t user_defined_lead = 0xEE;  // U+E000..U+E757 begin with it
     // Else NUL, a control that makes the glance unsure anyway.
     const std::uint8_t lead = output_code == code_euc || output_code == code_jis ? user_defined_lead : 0;
     const utf8_run_bytes found = pass(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size(), lead);
-    return {found.questions, found.unsure};
+    return {found.questions, found.lines, found.unsure};
 }
 
 std::size_t ascii_questions(std::string_view output, text_code output_code)
 {
-    if (output_code == code_jis)
-        return jis_ascii_questions(output);
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(output.data());
+    if (output_code == code_jis) {
+        const auto count_jis = active_kernels().count_jis_ascii_questions;
+        return count_jis != nullptr ? count_jis(bytes, output.size()) : jis_ascii_questions(output);
+    }
     const auto count = active_kernels().count_byte;
     if (count == nullptr)
         return static_cast<std::size_t>(std::count(output.begin(), output.end(), '?'));
-    return count(reinterpret_cast<const std::uint8_t*>(output.data()), output.size(), '?');
+    return count(bytes, output.size(), '?');
 }
 
 }  // namespace tavrik

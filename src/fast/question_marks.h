@@ -9,9 +9,16 @@
 
 namespace tavrik {
 
+// How many lines a stretch of input holds, and how many of them hold a marked byte.
+struct marked_lines {
+    std::size_t lines = 0;
+    std::size_t marked = 0;
+};
+
 // What a report sees of a run of UTF-8 lines at a glance.
 struct utf8_glance {
     std::size_t questions = 0;  // '?' bytes
+    marked_lines lines;         // those with a byte from 0x80 up are marked
     // A byte that may make its line no text (a control but TAB, LF, CR, SO and SI), one
     // that breaks UTF-8 (the detector lets a UTF-8 line hold a few, and end in a character
     // cut short), or, for EUC-JP and JIS output, the lead EE of the user-defined
@@ -21,9 +28,10 @@ struct utf8_glance {
 };
 
 // What a vector pass over a stretch of a UTF-8 run finds (fast/utf8_glance.h): its '?',
-// and whether a byte makes the glance unsure, the lead asked for among them.
+// its lines, and whether a byte makes the glance unsure, the lead asked for among them.
 struct utf8_run_bytes {
     std::size_t questions = 0;
+    marked_lines lines;
     bool unsure = false;
 };
 

@@ -15,6 +15,7 @@ constexpr bool runs_pay(text_code from, text_code to)
 
 #include "fast/marked_lines.h"
 #include "fast/utf8_glance.h"
+#include "fast/jis_questions.h"
 
 // The run for each from, to, must_settle and crlf.
 template <text_code from, text_code to, bool must_settle, bool crlf>
@@ -63,6 +64,7 @@ constexpr fast_kernels with_runs(fast_kernels kernels)
     kernels.count_marked_lines[1] = count_marked_lines<true>;
     kernels.glance_at_utf8_bytes = glance_of_level<level_has_utf8_blocks>();
     kernels.count_byte = count_byte;
+    kernels.count_jis_ascii_questions = count_jis_ascii_questions;
     fill_runs_from<code_jis>(kernels);
     fill_runs_from<code_sjis>(kernels);
     fill_runs_from<code_euc>(kernels);

@@ -209,16 +209,12 @@ void line_report::count_run(text_code from, std::string_view lines, std::string_
 // with a fault, is counted line by line.
 bool line_report::count_utf8_run_at_once(std::string_view lines, std::string_view output)
 {
-    const auto count_marked = active_kernels().count_marked_lines[0];
-    if (count_marked == nullptr)
-        return false;
     const utf8_glance glance = glance_at_utf8_run(lines, output_code_);
     if (glance.unsure || (output_code_ != code_utf8 && glance.questions != ascii_questions(output, output_code_)))
         return false;
-    const marked_lines counted = count_marked(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size());
-    counts_[utf8] += counted.marked;
-    counts_[ascii] += counted.lines - counted.marked;
-    line_ += counted.lines;
+    counts_[utf8] += glance.lines.marked;
+    counts_[ascii] += glance.lines.lines - glance.lines.marked;
+    line_ += glance.lines.lines;
     return true;
 }
 
