@@ -73,14 +73,18 @@ template <text_code to, bool crlf>
 }
 
 // Takes the block v at p.at where it holds printable ASCII and line ends only and starts in
-// ASCII, which JIS output writes as it is: false for any other block. Before a byte that
-// may start a UTF-8 line it takes the steps of the others, which look at the byte after
-// them.
+// ASCII in a line not left unsettled, which JIS output writes as it is: false for any other
+// block. Before a byte that may start a UTF-8 line it takes the steps of the others, which
+// look at the byte after them.
 template <text_code from>
 [[gnu::always_inline]] inline bool take_plain_block(const run_io& io, run_position& p, V::reg v)
 {
     const V::reg line_end_bytes = V::equal(v, V::splat(line_feed));
-    if (!plain_block(v, line_end_bytes) || counts_as_utf8_lead<from>(io.in[p.at + V::bytes]))
+    // One branch for the four answers, which come at random in Japanese text: a branch
+    // each would miss more often than their sum does.
+    const int plain = int{p.kanji == 0} & int{!p.line.unsettled} & int{plain_block(v, line_end_bytes)} &
+                      int{!counts_as_utf8_lead<from>(io.in[p.at + V::bytes])};
+    if (plain == 0)
         return false;
     V::store(io.out + p.shift + static_cast<std::ptrdiff_t>(p.at), v);
     // Without a branch, as whether the block has a line end is a coin toss.
@@ -112,7 +116,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
         // blocks of ASCII take the same steps as the rest: they come and go at random in
         // Japanese text, so a branch that let them skip the steps cost more than it saved.
         if constexpr (to == code_jis) {
-            if (p.kanji == 0 && !p.line.unsettled && take_plain_block<from>(io, p, v))
+            if (take_plain_block<from>(io, p, v))
                 continue;
         }
         const V::reg next = V::load(in + at + 1);
