@@ -59,8 +59,12 @@ inline constexpr int switches_without_branch = 2;
     };
     for (int k = 0; k < switches_without_branch; ++k)
         put();
-    while (rest != 0)
+    // The rest two at a time, which halves the trip counts a branch has to foresee; a
+    // missing second one writes less far past the block's output than a missing one above.
+    while (rest != 0) {
         put();
+        put();
+    }
 }
 
 }  // namespace line_runs
