@@ -50,6 +50,10 @@ TAVRIK_AVX2_REGION_BEGIN
 {
     return avx2::vec256::spread_bits(m, places);
 }
+[[gnu::noinline]] std::uint32_t outside_bits(const std::uint8_t* p, std::uint8_t lo, std::uint8_t hi)
+{
+    return avx2::vec256::bits(avx2::vec256::outside(avx2::vec256::load(p), lo, hi));
+}
 TAVRIK_AVX2_REGION_END
 
 using test::from_hex;
@@ -306,6 +310,31 @@ TEST(vec256_ops, pack_and_spread_bits_match_their_rows)
     for (const row& r : bit_rows) {
         EXPECT_EQ(pack_bits(r.m, r.places), r.packed) << std::hex << r.m << " at " << r.places;
         EXPECT_EQ(spread_bits(r.m, r.places), r.spread) << std::hex << r.m << " at " << r.places;
+    }
+}
+
+// The bytes outside a range, by the signed compare, against plain compares: every byte in
+// each place of a block, for ranges at the ends of the byte values and of the signed halves.
+TEST(vec256_ops, outside_matches_plain_compares)
+{
+    if (!processor_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    struct range {
+        std::uint8_t lo, hi;
+    };
+    const range ranges[] = {{0x0A, 0x7E}, {0x20, 0x7E}, {0x00, 0xFF}, {0x00, 0x00}, {0xFF, 0xFF},
+                            {0x7F, 0x80}, {0x80, 0xFF}, {0x00, 0x7F}, {0x81, 0x9F}, {0x41, 0x41}};
+    for (const range r : ranges) {
+        for (unsigned first = 0; first < 256; first += 32) {
+            std::uint8_t block[32];
+            std::uint32_t expected = 0;
+            for (unsigned i = 0; i < 32; ++i) {
+                block[i] = static_cast<std::uint8_t>(first + (i * 7) % 32);
+                expected |= static_cast<std::uint32_t>(block[i] < r.lo || block[i] > r.hi) << i;
+            }
+            EXPECT_EQ(outside_bits(block, r.lo, r.hi), expected)
+                << std::hex << "bytes from " << first << ", range " << unsigned{r.lo} << ".." << unsigned{r.hi};
+        }
     }
 }
 

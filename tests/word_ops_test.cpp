@@ -100,6 +100,8 @@ std::vector<outcome> outcomes(const std::string& a, const std::string& b)
                        each([&](int x, int, unsigned) { return flag(x >= r.lo && x <= r.hi); })});
         out.push_back({"bits of " + name, bytes_of_mask<W>(W::bits(W::within(va, r.lo, r.hi))),
                        each([&](int x, int, unsigned) { return flag(x >= r.lo && x <= r.hi); })});
+        out.push_back({"bits of outside " + name, bytes_of_mask<W>(W::bits(W::outside(va, r.lo, r.hi))),
+                       each([&](int x, int, unsigned) { return flag(x < r.lo || x > r.hi); })});
     }
     return out;
 }

@@ -93,15 +93,25 @@ template <typename Writer, typename W = V>
                 break;
             }
         }
-    } else if constexpr (W::decodes_three_bytes) {
+    } else if constexpr (W::decodes_three_bytes && !has_shift_state<Writer>) {
+        // No shift state: an entry is written as it is, and the input moves once for the
+        // characters written, which keeps the step per character short. A character that
+        // the reader takes goes by put, which steps back over the one before it.
         while (readable_end - at >= 31) {
             std::uint16_t code_points[13];
             const unsigned count = W::three_byte_code_points(at, code_points);
-            for (unsigned i = 0; i < count; ++i) {
-                if (!put(code_points[i])) {
-                    out.at = run_out.at;
-                    return at;
-                }
+            unsigned written = 0;
+            for (; written < count; ++written) {
+                const std::uint32_t entry = table[code_points[written]];
+                if (entry == reader_step) [[unlikely]]
+                    break;
+                put_code_point_entry(run_out, entry);
+            }
+            at += 3 * written;
+            if (written != count) [[unlikely]] {
+                put(code_points[written]);
+                out.at = run_out.at;
+                return at;
             }
             if (count < 10) {
                 out.at = run_out.at;
@@ -117,10 +127,10 @@ template <typename Writer, typename W = V>
     return at;
 }
 
-// Copies the printable ASCII from at on, before end, to out and returns its count: a block
-// a step where readable_end allows, LF among it, else by words without LF. A block step may
-// store V::bytes past its output, which lie within the room of the bytes it reads. With
-// tells_lines, crossed_line tells where a block step copied an LF.
+// Copies the printable ASCII from at on, before end, of a checked line to out and returns
+// its count: a block a step where readable_end allows, LF among it, else by words without
+// LF. A block step may store V::bytes past its output, which lie within the room of the
+// bytes it reads. With tells_lines, crossed_line tells where a block step copied an LF.
 template <bool tells_lines, typename W = V>
 [[gnu::always_inline]] inline std::size_t put_checked_ascii(direct_output& out, const std::uint8_t* at, const std::uint8_t* end,
                                                             const std::uint8_t* readable_end, bool& crossed_line)
@@ -130,7 +140,10 @@ template <bool tells_lines, typename W = V>
         const typename W::reg v = W::load(at);
         W::store(out.at, v);
         const typename W::reg lfs = W::equal(v, line_feed);
-        const auto copied = static_cast<unsigned>(std::countr_one(W::bits(W::or_(W::within(v, 0x20, 0x7E), lfs))));
+        // A checked line has no byte below 0x20 but TAB and LF: the run stops at TAB, DEL or
+        // an 8-bit byte, the bytes outside LF..0x7E, which leaves few steps between the load
+        // and the next position.
+        const auto copied = static_cast<unsigned>(std::countr_zero(W::bits(W::outside(v, line_feed, 0x7E))));
         const auto run = std::min(copied, static_cast<unsigned>(std::min<std::ptrdiff_t>(end - at, W::bytes)));
         if constexpr (tells_lines)
             crossed_line |= (W::bits(lfs) & line_runs::bits_below(run)) != 0;
@@ -139,7 +152,9 @@ template <bool tells_lines, typename W = V>
         if (run != W::bytes)
             return static_cast<std::size_t>(at - start);
     }
-    const std::size_t words = at < end ? put_printable_run(out, at, static_cast<std::size_t>(end - at)) : 0;
+    direct_output words_out{out.at};  // its own, as put_printable_run takes its address
+    const std::size_t words = at < end ? put_printable_run(words_out, at, static_cast<std::size_t>(end - at)) : 0;
+    out.at = words_out.at;
     return static_cast<std::size_t>(at - start) + words;
 }
 
@@ -155,11 +170,15 @@ template <typename Writer>
                                                        const std::uint8_t* readable_end, const std::uint32_t* table)
 {
     Writer writer{};
-    direct_output out{at_out};
+    // The output's end is held here and given to each step in an output of its own: one
+    // whose address the steps that are no inlined code take would hold it in memory
+    // throughout, and each step would wait for the last one's store.
+    std::uint8_t* at_end = at_out;
     bool eight_bit = false;  // the line so far has a character from 0x80 up: it is no line of ASCII
     while (at < end) {
         const std::uint8_t b = at[0];
         bool to_reader = false;
+        direct_output out{at_end};
         if (in_range(b, 0x20, 0x7E) || b == line_feed) {
             if constexpr (has_shift_state<Writer>) {
                 // The end of a line in another set than ASCII, not by the run's switch.
@@ -202,6 +221,7 @@ template <typename Writer>
                 out.put_byte(line_feed);
             at = lf != nullptr ? lf + 1 : end;
         }
+        at_end = out.at;
     }
-    return out.at;
+    return at_end;
 }

@@ -54,6 +54,13 @@ struct vec128 {
         return _mm_cmpeq_epi8(_mm_subs_epu8(offset, splat(static_cast<std::uint8_t>(hi - lo))), _mm_setzero_si128());
     }
 
+    // 0xFF in each byte of v outside lo..hi, as unsigned bytes, by one signed compare.
+    static reg outside(reg v, std::uint8_t lo, std::uint8_t hi)
+    {
+        return _mm_cmpgt_epi8(_mm_sub_epi8(v, splat(static_cast<std::uint8_t>(0x80 + lo))),
+                              splat(static_cast<std::uint8_t>(0x80 + (hi - lo))));
+    }
+
     static mask bits(reg m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
     static bool any(reg v) { return bits(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != all; }
     static reg saturating_sub(reg v, std::uint8_t b) { return _mm_subs_epu8(v, splat(b)); }

@@ -56,6 +56,10 @@ struct vec128x2 {
     {
         return {half::within(v.low, lo, hi), half::within(v.high, lo, hi)};
     }
+    [[gnu::always_inline]] static reg outside(reg v, std::uint8_t lo, std::uint8_t hi)
+    {
+        return {half::outside(v.low, lo, hi), half::outside(v.high, lo, hi)};
+    }
 
     [[gnu::always_inline]] static mask bits(reg m) { return half::bits(m.low) | half::bits(m.high) << 16; }
     // The set bits of m, which may be a mask widened or a seconds.

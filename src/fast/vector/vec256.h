@@ -162,6 +162,14 @@ struct vec256 {
         return _mm256_cmpeq_epi8(_mm256_subs_epu8(offset, splat(static_cast<std::uint8_t>(hi - lo))), _mm256_setzero_si256());
     }
 
+    // 0xFF in each byte of v outside lo..hi, as unsigned bytes: less 0x80 + lo, lo..hi are the
+    // lowest signed bytes, so one compare tells, a step less than within and a not.
+    [[gnu::always_inline]] static reg outside(reg v, std::uint8_t lo, std::uint8_t hi)
+    {
+        return _mm256_cmpgt_epi8(_mm256_sub_epi8(v, splat(static_cast<std::uint8_t>(0x80 + lo))),
+                                 splat(static_cast<std::uint8_t>(0x80 + (hi - lo))));
+    }
+
     [[gnu::always_inline]] static mask bits(reg m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
     // The set bits of m, which may be a mask widened or a seconds, by POPCNT.
     [[gnu::always_inline]] static int count(std::uint64_t m) { return static_cast<int>(_mm_popcnt_u64(m)); }

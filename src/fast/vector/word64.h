@@ -194,6 +194,11 @@ struct words {
         return {each(v, [lo, hi](auto x) { return swar::within(x, lo, hi); })};
     }
     static constexpr lanes at_least(const reg& v, std::uint8_t b) { return within(v, b, 0xFF); }
+    // 0x80 in each byte of v outside lo..hi, as unsigned bytes.
+    [[gnu::always_inline]] static constexpr lanes outside(const reg& v, std::uint8_t lo, std::uint8_t hi)
+    {
+        return {each(v, [lo, hi](auto x) { return ~swar::within(x, lo, hi) & swar::high_bits; })};
+    }
 
     static constexpr mask bits(const lanes& m)
     {
