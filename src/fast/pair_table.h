@@ -5,6 +5,7 @@
 // construction and restates no rule.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -107,10 +108,20 @@ const std::uint32_t* pair_table_of()
     return table.get();
 }
 
+// The table for --replace as it stands. Once built, it is found by one load: a file that
+// changes code at every line asks for one at nearly every line. Threads that build it at
+// once find the same table.
 template <typename Reading, typename Writer>
-const std::uint32_t* pair_table()
+[[gnu::always_inline]] inline const std::uint32_t* pair_table()
 {
-    return replace_broken_bytes ? pair_table_of<Reading, Writer, true>() : pair_table_of<Reading, Writer, false>();
+    static std::atomic<const std::uint32_t*> built[2] = {};
+    std::atomic<const std::uint32_t*>& known = built[replace_broken_bytes ? 1 : 0];
+    const std::uint32_t* table = known.load(std::memory_order_acquire);
+    if (table == nullptr) [[unlikely]] {
+        table = replace_broken_bytes ? pair_table_of<Reading, Writer, true>() : pair_table_of<Reading, Writer, false>();
+        known.store(table, std::memory_order_release);
+    }
+    return table;
 }
 
 // The bits of a pair table entry that tell a pair step writing pair_output bytes, and for a

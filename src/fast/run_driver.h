@@ -2,18 +2,6 @@
 // up to a stop and the character at the stop by the steps of the run's code, and tells how
 // far the run got. Written over the vector type V, after the steps it takes.
 
-// The pair table of UTF-8 output for a run's reading, as pair_table chooses it by --replace,
-// kept here: a file that changes code at every line starts a run at nearly every line.
-template <typename Reading>
-[[gnu::always_inline]] inline const std::uint32_t* run_utf8_table()
-{
-    static const std::uint32_t* tables[2] = {};
-    const std::uint32_t*& table = tables[replace_broken_bytes ? 1 : 0];
-    if (table == nullptr) [[unlikely]]
-        table = pair_table<Reading, utf8_steps>();
-    return table;
-}
-
 // Converts the whole lines at the start of in[0..n) that the detector reads in `from`, to
 // out, which has run_room(to, n) bytes; returns their size and that of their output, line
 // ends included (both 0 when the first is no such line). The bytes written after that output
@@ -44,7 +32,7 @@ template <text_code from, text_code to, bool crlf, bool must_settle>
     // every run.
     alignas(V::bytes) std::uint8_t scratch[2 * V::bytes];
     V::store_aligned(scratch + V::bytes, V::zero());
-    const run_io io{in, n, out, to == code_utf8 && from != code_utf8 ? run_utf8_table<reading>() : nullptr,
+    const run_io io{in, n, out, to == code_utf8 && from != code_utf8 ? pair_table<reading, utf8_steps>() : nullptr,
                     scratch, after_utf8, mode.forced};
     run_position p;
     std::size_t utf8_refused = SIZE_MAX;
